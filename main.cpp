@@ -1,0 +1,87 @@
+// sortdemo: runs three Thrust sorts on fixed data in host memory (ascending,
+// stable descending with a comparator, key-value) and writes their results
+// as a five-line report to standard output.
+//
+// Every Thrust call gets plain host pointers, so each sort runs on Thrust's
+// sequential host system on this thread, whatever device system the build
+// selects.
+
+#include <thrust/functional.h>
+#include <thrust/sort.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <new>
+
+namespace {
+
+constexpr int N = 6;
+
+// Writes "sortdemo: <what>" to standard error once the report lines written
+// so far are flushed, and gives the exit status of a failed run.
+int fail(const char* what) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "sortdemo: %s\n", what);
+  return EXIT_FAILURE;
+}
+
+// Flushes the report and checks that standard output took all of it. A write
+// may have failed at any point (a full disk, a closed descriptor, a reader
+// that went away while SIGPIPE is ignored); the stream's error indicator
+// remembers it.
+int finish_report() {
+  errno = 0;
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
+    return EXIT_SUCCESS;
+  }
+  const int reason = errno != 0 ? errno : EIO;
+  std::fprintf(stderr, "sortdemo: write error: %s\n", std::strerror(reason));
+  return EXIT_FAILURE;
+}
+
+}  // namespace
+
+int a[N] = {1, 4, 2, 8, 5, 7};
+
+void PRINT();
+
+// Writes the current contents of a, each element followed by one space, and
+// ends the line.
+void PRINT() {
+  for (int i = 0; i < N; i++) {
+    std::printf("%d ", a[i]);
+  }
+  std::putchar('\n');
+}
+
+int main() {
+  try {
+    thrust::sort(a, a + N);
+    std::printf("sort a: ");
+    PRINT();
+
+    // a is already ascending here, so the descending sort reverses it.
+    thrust::stable_sort(a, a + N, thrust::greater<int>());
+    std::printf("\nstable_sort a: ");
+    PRINT();
+
+    // Each value travels with the key that shares its position.
+    int keys[N] = {1, 4, 2, 8, 5, 7};
+    char values[N] = {'a', 'b', 'c', 'd', 'e', 'f'};
+    thrust::sort_by_key(keys, keys + N, values);
+    std::printf("\nsort_by_key values: ");
+    for (int i = 0; i < N; i++) {
+      std::printf("%c ", values[i]);
+    }
+    std::putchar('\n');
+  } catch (const std::bad_alloc&) {
+    // The sorts' scratch storage could not be obtained.
+    return fail("memory exhausted");
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  }
+  return finish_report();
+}

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that sortdemo needs and this machine lacks,
+# through apt-get (with sudo when not run as root).
+#
+# usage: scripts/install-deps.sh build|test
+#   build  what building and running the program needs
+#   test   that, plus what the test suite needs
+
+set -euo pipefail
+
+packages=(cmake make g++ libthrust-dev)
+case ${1:-} in
+build) ;;
+test) packages+=(binutils coreutils) ;;
+*)
+  echo "usage: scripts/install-deps.sh build|test" >&2
+  exit 2
+  ;;
+esac
+
+missing=()
+for package in "${packages[@]}"; do
+  state=$(dpkg-query --show --showformat='${db:Status-Status}' "$package" \
+    2>/dev/null || true)
+  if [[ $state != installed ]]; then
+    missing+=("$package")
+  fi
+done
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+as_root=()
+if ((EUID != 0)); then
+  as_root=(sudo)
+fi
+echo "sortdemo: installing ${missing[*]}"
+"${as_root[@]}" apt-get update
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+  apt-get install --yes --no-install-recommends "${missing[@]}"

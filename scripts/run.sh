@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds sortdemo in its default configuration
+# (build/) and runs it.
+#
+# usage: scripts/run.sh
+
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+scripts/install-deps.sh build
+cmake -S . -B build
+cmake --build build --parallel
+build/sortdemo

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Allocation failure inside each sort: the test program (the main object
+# module linked with failing_malloc.cpp) is run once for each allocation
+# that the program's main makes, with that one allocation failing. Every
+# such run must keep the report lines written before the failing sort, write
+# "sortdemo: memory exhausted" on standard error and exit with status 1
+# (no signal, no abort). Together the runs must hit each of the three sorts,
+# and the run past the last allocation must be an ordinary, complete one.
+#
+# usage: allocation_failure.sh FAULT_PROGRAM EXPECTED_REPORT
+
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+program=$1
+report=$2
+nothing=""
+
+# What standard output holds when each sort fails: the lines before it.
+: >"$work/before-sort"
+head -n 1 "$report" >"$work/before-stable_sort"
+head -n 3 "$report" >"$work/before-sort_by_key"
+
+declare -A failed_in=()
+limit=200 # far more allocations than three six-element sorts need
+for ((k = 1; k <= limit; k++)); do
+  run env SORTDEMO_FAIL_ALLOCATION="$k" "$program"
+  if ((status == 0)); then
+    expect "allocation-$k-not-reached" 0 "$report" "$nothing"
+    break
+  fi
+  sort_name=unknown
+  for candidate in sort stable_sort sort_by_key; do
+    if cmp -s "$work/before-$candidate" "$work/out"; then
+      sort_name=$candidate
+    fi
+  done
+  if [[ $sort_name == unknown ]]; then
+    fail_case "allocation-$k" "standard output is not the lines before a sort:"
+    od -c "$work/out" | head -n 20
+    continue
+  fi
+  expect "allocation-$k-fails-in-$sort_name" 1 "$work/before-$sort_name" \
+    $'sortdemo: memory exhausted\n'
+  failed_in[$sort_name]=1
+done
+
+if ((k > limit)); then
+  fail_case "allocations" "still failing after $limit runs"
+fi
+for sort_name in sort stable_sort sort_by_key; do
+  if [[ -z ${failed_in[$sort_name]:-} ]]; then
+    fail_case "$sort_name" "no injected allocation failure happened in it"
+  fi
+done
+
+finish
