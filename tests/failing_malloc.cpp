@@ -1,47 +1,51 @@
 // Test-only companion to the main object module: makes one chosen memory
-// allocation fail, as when memory runs out, so that the program's handling
-// of a failing sort can be watched from outside.
+// allocation fail while the program's main runs, as when memory runs out,
+// so that the program's handling of a failing sort can be watched from
+// outside.
 //
-// The test program is linked with --wrap=main, so start-up enters
-// __wrap_main here, which arms the allocator and then runs the program's own
-// main. SORTDEMO_FAIL_ALLOCATION=K makes the K-th allocation (counting from
-// 1) made by the program's main return null; every other allocation, and
-// every allocation when the variable is unset, is served by the C library.
+// The test program is linked with --wrap=malloc and --wrap=main. The first
+// sends the calls of malloc made by the linked objects (the sorting
+// library's code inlined in the module among them) to __wrap_malloc here;
+// allocations inside the shared C and C++ libraries are left alone. The
+// second lets __wrap_main count only what happens while main runs, not
+// start-up or exit. SORTDEMO_FAIL_ALLOCATION=K makes the K-th of those
+// allocations (counting from 1) return null; every other one, and every one
+// when the variable is unset, goes on to the real malloc.
 
 #include <cstddef>
-#include <cstdio>
 #include <cstdlib>
 
+// The reserved names are the ones that the linker's --wrap options make.
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 extern "C" {
-void* __libc_malloc(std::size_t size);
+void* __real_malloc(std::size_t size);
+void* __wrap_malloc(std::size_t size);
 int __real_main();
 int __wrap_main();
 }
 
 namespace {
 
-long allocations_until_failure = 0;  // 0: nothing is armed
-bool armed = false;
+// How many allocations are left until the one that fails; 0 while none is
+// to fail.
+long allocations_to_failure = 0;
 
 }  // namespace
 
-extern "C" void* malloc(std::size_t size) {
-  if (armed && --allocations_until_failure == 0) {
-    armed = false;  // one failure only: the program's error path may allocate
-    return nullptr;
+void* __wrap_malloc(std::size_t size) {
+  if (allocations_to_failure > 0 && --allocations_to_failure == 0) {
+    return nullptr;  // one failure only: the error path may allocate again
   }
-  return __libc_malloc(size);
+  return __real_malloc(size);
 }
 
-extern "C" int __wrap_main() {
-  // Give standard output a buffer of its own so that the C library does not
-  // allocate one on the first write: only the program's own allocations count.
-  static char stdout_buffer[BUFSIZ];
-  std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
-
+int __wrap_main() {
   if (const char* setting = std::getenv("SORTDEMO_FAIL_ALLOCATION")) {
-    allocations_until_failure = std::strtol(setting, nullptr, 10);
-    armed = allocations_until_failure > 0;
+    const long count = std::strtol(setting, nullptr, 10);
+    allocations_to_failure = count > 0 ? count : 0;
   }
-  return __real_main();
+  const int status = __real_main();
+  allocations_to_failure = 0;
+  return status;
 }
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The manual page renders without a warning and shows the report's lines as
+# the program writes them.
+#
+# usage: man_page.sh MAN_PAGE EXPECTED_REPORT
+
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+page=$1
+report=$2
+
+run env MANWIDTH=80 man --warnings -l "$page"
+if ((status != 0)) || [[ -s $work/err ]]; then
+  fail_case renders "man exited with $status and wrote:"
+  cat "$work/err"
+else
+  echo "ok   renders"
+fi
+
+while IFS= read -r line; do
+  line=${line% }
+  if [[ -n $line ]] && ! grep -qF -- "$line" "$work/out"; then
+    fail_case shows-report "the page lacks the line '$line'"
+  fi
+done <"$report"
+if ((failures == 0)); then
+  echo "ok   shows-report"
+fi
+
+finish
