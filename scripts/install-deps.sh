@@ -11,7 +11,10 @@ set -euo pipefail
 packages=(cmake make g++ libthrust-dev)
 case ${1:-} in
 build) ;;
-test) packages+=(binutils coreutils) ;;
+test)
+  packages+=(binutils coreutils clang clang-format clang-tidy cppcheck
+    valgrind man-db dpkg-dev)
+  ;;
 *)
   echo "usage: scripts/install-deps.sh build|test" >&2
   exit 2

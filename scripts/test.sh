@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds sortdemo in its default configuration
-# (build/) and runs the whole test suite.
+# Installs what is missing, then builds and tests every configuration this
+# machine can build (the workflow presets of CMakePresets.json), one after
+# another in build/<configuration>, and ends with a summary line. A
+# configuration is skipped only when the machine lacks what it is built
+# with, and the reason is printed.
 #
 # usage: scripts/test.sh
 
@@ -8,6 +11,43 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 scripts/install-deps.sh test
-cmake -S . -B build
-cmake --build build --parallel
-ctest --test-dir build --output-on-failure --no-tests=error
+
+configurations=(gcc-thrust1 gcc-thrust3 clang-thrust1 clang-thrust3 cuda
+  asan-ubsan memcheck lint)
+
+# Why a configuration cannot be built here; empty when it can.
+skip_reason() {
+  case $1 in
+  gcc-thrust3 | clang-thrust3 | cuda)
+    if ! command -v nvcc >/dev/null && [[ ! -x /usr/local/cuda/bin/nvcc ]]; then
+      echo "no CUDA toolkit (nvcc is neither on PATH nor in /usr/local/cuda/bin)"
+    fi
+    ;;
+  esac
+}
+
+passed=()
+failed=()
+skipped=()
+for configuration in "${configurations[@]}"; do
+  reason=$(skip_reason "$configuration")
+  if [[ -n $reason ]]; then
+    echo "==== $configuration: skipped: $reason"
+    skipped+=("$configuration ($reason)")
+    continue
+  fi
+  echo "==== $configuration"
+  if cmake --workflow --preset "$configuration" --fresh; then
+    passed+=("$configuration")
+  else
+    failed+=("$configuration")
+  fi
+done
+
+echo
+echo "==== summary"
+for configuration in "${passed[@]}"; do echo "passed:  $configuration"; done
+for configuration in "${failed[@]}"; do echo "FAILED:  $configuration"; done
+for configuration in "${skipped[@]}"; do echo "skipped: $configuration"; done
+echo "configurations: ${#passed[@]} passed, ${#failed[@]} failed, ${#skipped[@]} skipped"
+((${#failed[@]} == 0))

@@ -13,6 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+// The reserved names are fixed: they are the runtime's entry points that the
+// generated code calls, and the symbols that the linker's --wrap=main makes.
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+
 extern "C" {
 int __real_main();
 int __wrap_main();
@@ -88,13 +92,21 @@ void** __cudaRegisterFatBinary(void* fat_binary) {
   return module_handle;
 }
 
-void __cudaRegisterFunction(void** handle, const char*, char*, const char*, int,
-                            void*, void*, void*, void*, int*) {
+// Each kernel and device variable of the module is registered with the
+// handle that registration returned.
+void __cudaRegisterFunction(void** handle, const char* /*host_function*/,
+                            char* /*device_function*/,
+                            const char* /*device_name*/, int /*thread_limit*/,
+                            void* /*thread_id*/, void* /*block_id*/,
+                            void* /*block_dim*/, void* /*grid_dim*/,
+                            int* /*warp_size*/) {
   entities_on_other_handle |= handle != module_handle;
 }
 
-void __cudaRegisterVar(void** handle, char*, char*, const char*, int,
-                       std::size_t, int, int) {
+void __cudaRegisterVar(void** handle, char* /*host_variable*/,
+                       char* /*device_address*/, const char* /*device_name*/,
+                       int /*external*/, std::size_t /*size*/, int /*constant*/,
+                       int /*global*/) {
   entities_on_other_handle |= handle != module_handle;
 }
 
@@ -113,7 +125,7 @@ void __cudaUnregisterFatBinary(void** handle) {
                registrations, unregistrations);
 }
 
-char __cudaInitModule(void**) { unexpected("__cudaInitModule"); }
+char __cudaInitModule(void** /*handle*/) { unexpected("__cudaInitModule"); }
 void __cudaGetKernel() { unexpected("__cudaGetKernel"); }
 void __cudaLaunchKernel() { unexpected("__cudaLaunchKernel"); }
 void __cudaPopCallConfiguration() { unexpected("__cudaPopCallConfiguration"); }
@@ -124,3 +136,5 @@ int __wrap_main() {
   phase = Phase::after_main;
   return status;
 }
+
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
