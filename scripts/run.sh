@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds sortdemo in its default configuration
-# (build/) and runs it.
+# (build/default) and runs it.
 #
 # usage: scripts/run.sh
 
@@ -8,6 +8,6 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 scripts/install-deps.sh build
-cmake -S . -B build
-cmake --build build --parallel
-build/sortdemo
+cmake --preset default
+cmake --build --preset default
+build/default/sortdemo

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and tests every configuration this
 # machine can build (the workflow presets of CMakePresets.json), one after
-# another in build/<configuration>, and ends with a summary line. A
-# configuration is skipped only when the machine lacks what it is built
-# with, and the reason is printed.
+# another in build/<configuration>, runs the benchmark (which builds every
+# variant and checks that each writes the report), and ends with a summary
+# line. A configuration is skipped only when the machine lacks what it is
+# built with, and the reason is printed.
 #
 # usage: scripts/test.sh
 
@@ -44,10 +45,17 @@ for configuration in "${configurations[@]}"; do
   fi
 done
 
+echo "==== benchmark"
+if bench/run.sh; then
+  passed+=(benchmark)
+else
+  failed+=(benchmark)
+fi
+
 echo
 echo "==== summary"
 for configuration in "${passed[@]}"; do echo "passed:  $configuration"; done
 for configuration in "${failed[@]}"; do echo "FAILED:  $configuration"; done
 for configuration in "${skipped[@]}"; do echo "skipped: $configuration"; done
-echo "configurations: ${#passed[@]} passed, ${#failed[@]} failed, ${#skipped[@]} skipped"
+echo "checks: ${#passed[@]} passed, ${#failed[@]} failed, ${#skipped[@]} skipped"
 ((${#failed[@]} == 0))
