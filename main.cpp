@@ -44,9 +44,11 @@ int finish_report() {
 
 }  // namespace
 
-int a[N] = {1, 4, 2, 8, 5, 7};
-
+// The module's external interface, for the programs linked from it.
+extern int a[N];
 void PRINT();
+
+int a[N] = {1, 4, 2, 8, 5, 7};
 
 // Writes the current contents of a, each element followed by one space, and
 // ends the line.
