@@ -13,7 +13,7 @@ case ${1:-} in
 build) ;;
 test)
   packages+=(binutils coreutils clang clang-format clang-tidy cppcheck
-    valgrind man-db dpkg-dev time)
+    valgrind man-db dpkg-dev time shellcheck)
   ;;
 *)
   echo "usage: scripts/install-deps.sh build|test" >&2

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers shared by the test scripts: run a program with its standard output
 # and standard error captured, then compare what it did, byte for byte, with
 # what was expected. Sourced, not run.
@@ -28,7 +29,7 @@ run_to() {
   if [[ $target == closed ]]; then
     "$@" >&- 2>"$work/err"
   elif [[ $target == fd:* ]]; then
-    "$@" >&"${target#fd:}" 2>"$work/err"
+    "$@" 1>&"${target#fd:}" 2>"$work/err"
   else
     "$@" >"$target" 2>"$work/err"
   fi
