@@ -31,7 +31,8 @@ int fail(const char* what) {
 // Flushes the report and checks that standard output took all of it. A write
 // may have failed at any point (a full disk, a closed descriptor, a reader
 // that went away while SIGPIPE is ignored); the stream's error indicator
-// remembers it.
+// remembers it. The final flush normally fails the same way and so gives the
+// reason; where an earlier failure left nothing to flush, EIO stands in.
 int finish_report() {
   errno = 0;
   if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
