@@ -35,7 +35,7 @@ case ${1:-} in
 esac
 
 have_cuda=true
-if ! command -v nvcc >/dev/null && [[ ! -x /usr/local/cuda/bin/nvcc ]]; then
+if ! "$root/scripts/check-cuda-toolkit.sh" >/dev/null; then
   have_cuda=false
 fi
 

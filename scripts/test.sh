@@ -21,9 +21,7 @@ configurations=(gcc-thrust1 gcc-thrust3 clang-thrust1 clang-thrust3 cuda
 skip_reason() {
   case $1 in
   gcc-thrust3 | clang-thrust3 | cuda)
-    if ! command -v nvcc >/dev/null && [[ ! -x /usr/local/cuda/bin/nvcc ]]; then
-      echo "no CUDA toolkit (nvcc is neither on PATH nor in /usr/local/cuda/bin)"
-    fi
+    scripts/check-cuda-toolkit.sh || true
     ;;
   esac
 }
