@@ -13,10 +13,7 @@ status=0
 # run CMD [ARG...]: runs the command with standard output in $work/out and
 # standard error in $work/err, and keeps its exit status in $status.
 run() {
-  set +e
-  "$@" >"$work/out" 2>"$work/err"
-  status=$?
-  set -e
+  run_to "$work/out" "$@"
 }
 
 # run_to TARGET CMD [ARG...]: as run, but standard output goes to TARGET:
