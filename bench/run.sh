@@ -43,15 +43,22 @@ mkdir -p "$out"
 log="$out/build.log"
 : >"$log"
 
-# seconds_of CMD...: runs CMD (its output to the build log) and prints how
-# many seconds it took.
-seconds_of() {
-  local start end
-  start=$(date +%s.%N)
+# logged CMD...: runs CMD with its output in the build log, and ends the
+# benchmark, saying so, when it fails (also from inside a command
+# substitution, where errexit does not reach).
+logged() {
   "$@" >>"$log" 2>&1 || {
     echo "bench: '$*' failed; see $log" >&2
     exit 1
   }
+}
+
+# seconds_of CMD...: runs CMD as logged does and prints how many seconds it
+# took.
+seconds_of() {
+  local start end
+  start=$(date +%s.%N)
+  logged "$@"
   end=$(date +%s.%N)
   awk -v s="$start" -v e="$end" 'BEGIN { printf "%.1f", e - s }'
 }
@@ -61,8 +68,7 @@ seconds_of() {
 build_sortdemo() {
   local name=$1
   shift
-  cmake -S "$root" -B "$out/$name" --fresh -DBUILD_TESTING=OFF "$@" \
-    >>"$log" 2>&1
+  logged cmake -S "$root" -B "$out/$name" --fresh -DBUILD_TESTING=OFF "$@"
   seconds_of cmake --build "$out/$name" --target sortdemo
 }
 
@@ -111,7 +117,7 @@ ratio() {
 # ---- Build and measure ----
 
 comparison="$out/comparison"
-cmake -S "$root/bench" -B "$comparison" --fresh >>"$log" 2>&1
+logged cmake -S "$root/bench" -B "$comparison" --fresh
 seconds=$(seconds_of cmake --build "$comparison" --target floor)
 measure floor static "$comparison/floor" "$seconds"
 for linkage in static dynamic; do
