@@ -28,18 +28,27 @@ int fail(const char* what) {
   return EXIT_FAILURE;
 }
 
-// Flushes the report and checks that standard output took all of it. A write
-// may have failed at any point (a full disk, a closed descriptor, a reader
-// that went away while SIGPIPE is ignored); the stream's error indicator
-// remembers it. The final flush normally fails the same way and so gives the
-// reason; where an earlier failure left nothing to flush, EIO stands in.
+// The whole report fits in this buffer, so standard output, fully buffered
+// into it, reaches the system in one write at the end. A terminal would
+// otherwise be written line by line, and the C library drops a line whose
+// write fails while later lines still go out, leaving output that is not
+// the report; with one write, what arrives is always a prefix of it.
+char report_buffer[BUFSIZ];
+
+// Flushes the report and checks that standard output took all of it. The
+// flush makes the report's only write, so when it fails errno holds the
+// system's reason (a full disk, a closed or read-only descriptor, a refused
+// write, a reader that went away while SIGPIPE is ignored).
 int finish_report() {
   errno = 0;
   if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
     return EXIT_SUCCESS;
   }
-  const int reason = errno != 0 ? errno : EIO;
-  std::fprintf(stderr, "sortdemo: write error: %s\n", std::strerror(reason));
+  if (errno == 0) {
+    std::fputs("sortdemo: write error\n", stderr);
+  } else {
+    std::fprintf(stderr, "sortdemo: write error: %s\n", std::strerror(errno));
+  }
   return EXIT_FAILURE;
 }
 
@@ -61,6 +70,7 @@ void PRINT() {
 }
 
 int main() {
+  std::setvbuf(stdout, report_buffer, _IOFBF, sizeof report_buffer);
   try {
     thrust::sort(a, a + N);
     std::printf("sort a: ");

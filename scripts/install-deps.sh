@@ -13,7 +13,7 @@ case ${1:-} in
 build) ;;
 test)
   packages+=(binutils coreutils clang clang-format clang-tidy cppcheck
-    valgrind man-db dpkg-dev time shellcheck)
+    valgrind man-db dpkg-dev time shellcheck strace bsdutils)
   ;;
 *)
   echo "usage: scripts/install-deps.sh build|test" >&2

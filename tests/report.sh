@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The report: whatever the program is started with, it writes exactly the
-# expected 84 bytes, nothing on standard error, and exits with status 0.
+# The report: whatever the program is started with and whatever kind of file
+# its standard output is, it writes exactly the expected 84 bytes, nothing
+# on standard error, and exits with status 0.
 #
 # usage: report.sh PROGRAM EXPECTED_REPORT
 
@@ -23,11 +24,14 @@ run_case() {
   thousands-of-arguments) run "$program" "${many_arguments[@]}" ;;
   stdin-closed) run "$program" <&- ;;
   empty-environment) run env -i "$program" ;;
+  output-to-a-pipe) run_to pipe "$program" ;;
+  output-to-a-terminal) run_to terminal "$program" ;;
   esac
 }
 
 for name in no-arguments ordinary-words option-like-words empty-string \
-  invalid-utf8 thousands-of-arguments stdin-closed empty-environment; do
+  invalid-utf8 thousands-of-arguments stdin-closed empty-environment \
+  output-to-a-pipe output-to-a-terminal; do
   run_case "$name"
   expect "$name" 0 "$report" "$nothing"
 done
