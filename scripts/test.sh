@@ -14,13 +14,14 @@ export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 scripts/install-deps.sh test
 
-configurations=(gcc-thrust1 gcc-thrust3 clang-thrust1 clang-thrust3 cuda
+configurations=(gcc-thrust-system gcc-thrust-cuda-toolkit clang-thrust-system
+  clang-thrust-cuda-toolkit cuda
   asan-ubsan memcheck lint)
 
 # Why a configuration cannot be built here; empty when it can.
 skip_reason() {
   case $1 in
-  gcc-thrust3 | clang-thrust3 | cuda)
+  gcc-thrust-cuda-toolkit | clang-thrust-cuda-toolkit | cuda)
     scripts/check-cuda-toolkit.sh || true
     ;;
   esac

@@ -6,14 +6,8 @@
 # "sortdemo: memory exhausted" on standard error and exit with status 1
 # (no signal, no abort). Together the runs must hit each of the three sorts,
 # and the run past the last allocation must be an ordinary, complete one.
-#
-# usage: allocation_failure.sh FAULT_PROGRAM EXPECTED_REPORT
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-
-program=$1
-report=$2
-nothing=""
 
 # What standard output holds when each sort fails: the lines before it.
 : >"$work/before-sort"
@@ -23,7 +17,7 @@ head -n 3 "$report" >"$work/before-sort_by_key"
 declare -A failed_in=()
 limit=200 # far more allocations than three six-element sorts need
 for ((k = 1; k <= limit; k++)); do
-  run env SORTDEMO_FAIL_ALLOCATION="$k" "$program"
+  run env SORTDEMO_FAIL_ALLOCATION="$k" "${failing_malloc[@]}"
   if ((status == 0)); then
     expect "allocation-$k-not-reached" 0 "$report" "$nothing"
     break

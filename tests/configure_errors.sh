@@ -1,14 +1,8 @@
 #!/usr/bin/env bash
 # Configure errors: option combinations that cannot build stop the configure
 # step with a message that says why, before anything is built.
-#
-# usage: configure_errors.sh CMAKE SOURCE_DIR CXX_COMPILER
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-
-cmake=$1
-source_dir=$2
-cxx_compiler=$3
 
 # refused CASE MESSAGE [VAR=VALUE...] -- CMAKE_OPTION...: configures a fresh
 # build directory with the given environment and options, and expects it to
@@ -22,8 +16,8 @@ refused() {
     shift
   done
   shift
-  run env "${environment[@]}" "$cmake" -S "$source_dir" -B "$work/$name" \
-    -DCMAKE_CXX_COMPILER="$cxx_compiler" "$@"
+  run env "${environment[@]}" "$SORTDEMO_CMAKE" -S "$source_dir" \
+    -B "$work/$name" -DCMAKE_CXX_COMPILER="$SORTDEMO_CXX_COMPILER" "$@"
   # CMake wraps long messages; join the lines before looking.
   if ((status == 0)); then
     fail_case "$name" "the configure step succeeded"
@@ -42,7 +36,11 @@ refused cuda-static "the CUDA build links dynamically" \
   -- -DSORTDEMO_CUDA=ON -DSORTDEMO_STATIC=ON
 refused memcheck-static "memcheck cannot watch the allocator of a static program" \
   -- -DSORTDEMO_MEMCHECK=ON -DSORTDEMO_STATIC=ON
-refused unknown-thrust "SORTDEMO_THRUST is 'bogus'; expected system or cuda-toolkit" \
+refused unknown-thrust \
+  "SORTDEMO_THRUST is 'bogus'; expected auto, system or cuda-toolkit" \
   -- -DSORTDEMO_THRUST=bogus
+refused thrust-dir-without-thrust \
+  "Thrust_DIR is '$work', which holds no usable thrust-config.cmake" \
+  -- -DThrust_DIR="$work"
 
 finish

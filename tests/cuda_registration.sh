@@ -4,22 +4,18 @@
 # a recording stand-in for the CUDA runtime shows that start-up registers it
 # once before main runs and that it is unregistered once, at exit, with the
 # handle that registration returned. The report is unchanged.
-#
-# usage: cuda_registration.sh PROGRAM RECORDER_PROGRAM EXPECTED_REPORT
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+require readelf
 
-program=$1
-recorder=$2
-report=$3
-
-if readelf --section-headers --wide "$program" | grep -q '\.nv_fatbin'; then
+if readelf --section-headers --wide "$SORTDEMO_PROGRAM" | grep -q '\.nv_fatbin'; then
   echo "ok   program-carries-device-code"
 else
-  fail_case program-carries-device-code "$program has no .nv_fatbin section"
+  fail_case program-carries-device-code \
+    "$SORTDEMO_PROGRAM has no .nv_fatbin section"
 fi
 
-run "$recorder"
+run "${launcher[@]}" "$SORTDEMO_CUDA_RECORDER"
 expect registered-once-before-main-unregistered-once-at-exit 0 "$report" \
   "cuda-runtime: register before main, fat binary descriptor
 cuda-runtime: register-end before main, same handle

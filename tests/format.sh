@@ -1,19 +1,40 @@
 #!/usr/bin/env bash
-# Formatting: each source file is exactly as clang-format, with the
-# project's .clang-format, would write it.
+# Formatting: each C and C++ source of the repository is exactly as
+# clang-format, with the project's .clang-format, writes it. With --fix,
+# rewrites the ones that are not. The build targets format-check and
+# format-fix run this script.
 #
-# usage: format.sh CLANG_FORMAT FILE...
+# usage: tests/format.sh [--fix]
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-clang_format=$1
-shift
+fix=false
+case ${1:-} in
+"") ;;
+--fix) fix=true ;;
+*)
+  echo "usage: tests/format.sh [--fix]" >&2
+  exit 2
+  ;;
+esac
 
-for file in "$@"; do
+clang_format=${SORTDEMO_CLANG_FORMAT:-clang-format}
+require "$clang_format" git
+if ! git -C "$source_dir" rev-parse 2>/dev/null; then
+  echo "skipped: $source_dir is not a git checkout, so its sources are unknown"
+  exit 77
+fi
+
+cd "$source_dir"
+mapfile -t files < <(git ls-files '*.c' '*.cpp' '*.h')
+for file in "${files[@]}"; do
   if "$clang_format" --style=file --dry-run --Werror "$file" 2>"$work/err"; then
-    echo "ok   $(basename "$file")"
+    echo "ok   $file"
+  elif $fix; then
+    "$clang_format" --style=file -i "$file"
+    echo "fixed $file"
   else
-    fail_case "$(basename "$file")" "not formatted:"
+    fail_case "$file" "differs from what clang-format writes:"
     head -n 20 "$work/err"
   fi
 done

@@ -2,13 +2,64 @@
 # Helpers shared by the test scripts: run a program with its standard output
 # and standard error captured, then compare what it did, byte for byte, with
 # what was expected. Sourced, not run.
+#
+# CTest gives each script what it tests in the environment (see
+# tests/CMakeLists.txt):
+#   SORTDEMO_PROGRAM         the program
+#   SORTDEMO_FAILING_MALLOC  the test program with the failing allocator
+#   SORTDEMO_CUDA_RECORDER   the CUDA build's test program (CUDA build only)
+#   SORTDEMO_BUILD_DIR       the build tree
+#   SORTDEMO_OBJECT_FILE     the object module main.o in it
+#   SORTDEMO_INSTALL_OBJECT_DIR  where main.o is installed, under the prefix
+#   SORTDEMO_MAN_PAGE        the manual page
+#   SORTDEMO_CMAKE, SORTDEMO_CPACK, SORTDEMO_CXX_COMPILER
+#                            the build's cmake, cpack and C++ compiler
+#   SORTDEMO_CLANG_FORMAT, SORTDEMO_SHELLCHECK
+#                            the source checkers the build found
+#   SORTDEMO_MEMCHECK        ON to run every program under valgrind memcheck
 
 set -euo pipefail
+
+tests_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck disable=SC2034 # used by the scripts that source this file
+source_dir=$(dirname "$tests_dir")
+report="$tests_dir/expected_report.txt" # what a complete run writes
+nothing=""
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 status=0
+
+# require TOOL...: ends the test as skipped (status 77, which CTest counts as
+# a skip) when a tool it needs is not on PATH.
+require() {
+  local tool
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "skipped: $tool is not installed"
+      exit 77
+    fi
+  done
+}
+
+# What starts a program under test: nothing, or in the memcheck
+# configuration valgrind memcheck, which ends a run with status 99 on any
+# invalid access and on any block left allocated, the error paths included,
+# and says why on standard error (a clean run adds nothing there).
+launcher=()
+if [[ ${SORTDEMO_MEMCHECK:-} == ON ]]; then
+  require valgrind
+  launcher=("$(command -v valgrind)" --quiet --tool=memcheck
+    --error-exitcode=99 --leak-check=full --show-leak-kinds=all
+    --errors-for-leak-kinds=all)
+fi
+
+# The programs under test, as commands.
+# shellcheck disable=SC2034 # used by the scripts that source this file
+sortdemo=("${launcher[@]}" "${SORTDEMO_PROGRAM:-}")
+# shellcheck disable=SC2034
+failing_malloc=("${launcher[@]}" "${SORTDEMO_FAILING_MALLOC:-}")
 
 # run CMD [ARG...]: runs the command with standard output in $work/out and
 # standard error in $work/err, and keeps its exit status in $status.
@@ -65,6 +116,9 @@ expect() {
   local name=$1 want_status=$2 want_out=$3 want_err=$4 before=$failures
   if [[ $status != "$want_status" ]]; then
     fail_case "$name" "exit status $status, expected $want_status"
+    if ((status == 99)) && ((${#launcher[@]} > 0)); then
+      cat "$work/err"
+    fi
   fi
   if [[ $want_out == prefix-of:* ]]; then
     want_out=${want_out#prefix-of:}
@@ -83,6 +137,23 @@ expect() {
   fi
   if ((failures == before)); then
     echo "ok   $name"
+  fi
+}
+
+# expect_installed CASE ROOT: checks that the prefix ROOT holds the program,
+# the object module and the manual page, and that the program there writes
+# the report.
+expect_installed() {
+  local name=$1 root=$2 file
+  for file in bin/sortdemo "$SORTDEMO_INSTALL_OBJECT_DIR/main.o" \
+    share/man/man1/sortdemo.1; do
+    if [[ ! -f $root/$file ]]; then
+      fail_case "$name" "$file is missing"
+    fi
+  done
+  if [[ -x $root/bin/sortdemo ]]; then
+    run "${launcher[@]}" "$root/bin/sortdemo"
+    expect "$name" 0 "$report" "$nothing"
   fi
 }
 

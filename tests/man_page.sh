@@ -1,15 +1,11 @@
 #!/usr/bin/env bash
 # The manual page renders without a warning and shows the report's lines as
 # the program writes them.
-#
-# usage: man_page.sh MAN_PAGE EXPECTED_REPORT
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+require man
 
-page=$1
-report=$2
-
-run env MANWIDTH=80 man --warnings -l "$page"
+run env MANWIDTH=80 man --warnings -l "$SORTDEMO_MAN_PAGE"
 if ((status != 0)) || [[ -s $work/err ]]; then
   fail_case renders "man exited with $status and wrote:"
   cat "$work/err"

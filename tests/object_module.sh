@@ -2,12 +2,11 @@
 # The object module: main.o is a relocatable object that defines the global
 # array a (external data of six ints), main and PRINT, and keeps the
 # element count N to itself.
-#
-# usage: object_module.sh OBJECT_FILE
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+require readelf nm
 
-object=$1
+object=$SORTDEMO_OBJECT_FILE
 
 type=$(readelf --file-header "$object" | awk '$1 == "Type:" { print $2 }')
 if [[ $type == REL ]]; then

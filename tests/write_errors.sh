@@ -5,13 +5,10 @@
 # of the report, never a report with pieces missing. Where SIGPIPE keeps its
 # default action, a vanished reader ends the program by that signal, as
 # usual for a command-line program.
-#
-# usage: write_errors.sh PROGRAM EXPECTED_REPORT
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+require script strace
 
-program=$1
-report=$2
 empty="$work/empty"
 : >"$empty"
 
@@ -25,20 +22,22 @@ exec {both}<&-
 
 # ---- Standard output that takes nothing ----
 
-run_to /dev/full "$program"
+run_to /dev/full "${sortdemo[@]}"
 expect full-device 1 "$empty" $'sortdemo: write error: No space left on device\n'
 
-run_to closed "$program"
+run_to closed "${sortdemo[@]}"
 expect closed-output 1 "$empty" $'sortdemo: write error: Bad file descriptor\n'
 
-run_to read-only-terminal "$program"
+run_to read-only-terminal "${sortdemo[@]}"
 expect read-only-terminal 1 "$empty" \
   $'sortdemo: write error: Bad file descriptor\n'
 
-run_to "fd:$broken_pipe" env --ignore-signal=PIPE "$program"
+run_to "fd:$broken_pipe" env --ignore-signal=PIPE "${sortdemo[@]}"
 expect broken-pipe-sigpipe-ignored 1 "$empty" $'sortdemo: write error: Broken pipe\n'
 
-run_to "fd:$broken_pipe" env --default-signal=PIPE "$program"
+# A run that a signal ends frees nothing, so memcheck would count every live
+# block as left allocated: this one runs the program itself.
+run_to "fd:$broken_pipe" env --default-signal=PIPE "$SORTDEMO_PROGRAM"
 expect broken-pipe-sigpipe-default $((128 + $(kill -l PIPE))) "$empty" ""
 
 # ---- A write refused once ----
@@ -46,37 +45,32 @@ expect broken-pipe-sigpipe-default $((128 + $(kill -l PIPE))) "$empty" ""
 # For each kind of standard output, the K-th write that the run makes is
 # refused with EAGAIN (as a non-blocking terminal or pipe does when its
 # reader is slow), for K = 1, 2, ... until the run makes no K-th write. Each
-# refused write must leave a prefix of the report and the reason; the run
-# with nothing refused must be complete; and some write must have been the
-# report's.
-# LeakSanitizer cannot work under a tracer, so an AddressSanitizer build
-# leaves leak checking to the untraced cases.
+# refused write must leave a prefix of the report and the reason, and the
+# run with nothing refused must be complete.
+#
+# The memory checkers stay out of these runs and leave the error path to the
+# cases above: valgrind makes writes of its own (to its scheduler's pipe)
+# that must not fail, and LeakSanitizer cannot work under a tracer.
 traced=(env "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
   strace -qq -o "$work/strace.log" -e trace=write)
+limit=50 # far more writes than an 84-byte report needs
 for kind in file pipe terminal; do
   target=$kind
   if [[ $kind == file ]]; then
     target=$work/out
   fi
-  refused_once=false
-  for ((k = 1; k <= 50; k++)); do
+  for ((k = 1; k <= limit; k++)); do
     run_to "$target" "${traced[@]}" -e inject=write:error=EAGAIN:when="$k" \
-      "$program"
+      "$SORTDEMO_PROGRAM"
     if ! grep -q '(INJECTED)' "$work/strace.log"; then
       expect "$kind-no-write-$k-complete" 0 "$report" ""
       break
     fi
-    if ((status == 0)); then
-      # The refused write was not the report's (a launcher's own, say).
-      expect "$kind-write-$k-refused-elsewhere" 0 "$report" ""
-    else
-      expect "$kind-write-$k-refused" 1 "prefix-of:$report" \
-        $'sortdemo: write error: Resource temporarily unavailable\n'
-      refused_once=true
-    fi
+    expect "$kind-write-$k-refused" 1 "prefix-of:$report" \
+      $'sortdemo: write error: Resource temporarily unavailable\n'
   done
-  if ! $refused_once; then
-    fail_case "$kind-refused" "no refused write made the run fail"
+  if ((k > limit)); then
+    fail_case "$kind-writes" "still writing after $limit refused writes"
   fi
 done
 

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Finding Thrust: with no option, configuring takes Debian's Thrust where it
+# is installed and the CUDA toolkit's otherwise, saying so; with neither it
+# stops with one message that says what to install. An explicit choice is
+# obeyed, and refused with a message that says why when it cannot be met.
+# The machines without one or the other are made by hiding its directory
+# under an empty tmpfs in a private mount namespace, for one command.
+
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+require unshare
+
+if ! unshare --map-root-user --mount true 2>/dev/null; then
+  echo "skipped: this machine cannot make a private mount namespace"
+  exit 77
+fi
+
+# Where each Thrust lives on this machine; empty where it is not installed.
+debian_thrust=""
+if config=$(dpkg-query --listfiles libthrust-dev 2>/dev/null |
+  grep -m1 '/thrust-config\.cmake$'); then
+  debian_thrust=$(dirname "$config")
+fi
+toolkit="" toolkit_thrust=""
+if nvcc=$(command -v nvcc || command -v /usr/local/cuda/bin/nvcc); then
+  toolkit=$(dirname "$(dirname "$(readlink -f "$nvcc")")") # to hide
+  toolkit_thrust=$(dirname "$(dirname "$nvcc")")/lib/cmake/thrust
+fi
+
+# configure CASE HIDDEN_DIRS CMAKE_OPTION...: configures a fresh build tree
+# with the directories in HIDDEN_DIRS (a space-separated list, possibly
+# empty) hidden.
+configure() {
+  local name=$1 hidden=$2
+  shift 2
+  # shellcheck disable=SC2016 # expanded by the inner shell
+  run unshare --map-root-user --mount bash -c '
+    for dir in $1; do mount -t tmpfs tmpfs "$dir"; done
+    shift
+    exec "$@"' hide "$hidden" "$SORTDEMO_CMAKE" -S "$source_dir" \
+    -B "$work/$name" -DCMAKE_CXX_COMPILER="$SORTDEMO_CXX_COMPILER" "$@"
+}
+
+# says CASE WANT_STATUS MESSAGE: checks the last configure step's status and
+# that its output says MESSAGE (CMake wraps long lines; they are joined).
+says() {
+  local name=$1 want_status=$2 message=$3
+  if ((status != want_status)); then
+    fail_case "$name" "the configure step exited with $status"
+    cat "$work/err"
+  elif ! cat "$work/out" "$work/err" | tr -s ' \n' ' ' |
+    grep -qF -- "$message"; then
+    fail_case "$name" "the configure step does not say '$message':"
+    cat "$work/out" "$work/err"
+  else
+    echo "ok   $name"
+  fi
+}
+
+no_thrust="no Thrust was found; install Debian's libthrust-dev \
+(scripts/install-deps.sh build does) or point Thrust_DIR at a directory that \
+holds thrust-config.cmake"
+
+if [[ -n $debian_thrust ]]; then
+  configure debian-by-default ""
+  says debian-by-default 0 "from $debian_thrust"
+
+  configure debian-when-asked "" -DSORTDEMO_THRUST=system
+  says debian-when-asked 0 "from $debian_thrust"
+
+  configure thrust-dir-is-obeyed "" -DSORTDEMO_THRUST=cuda-toolkit \
+    -DThrust_DIR="$debian_thrust"
+  says thrust-dir-is-obeyed 0 "from $debian_thrust"
+fi
+
+configure no-debian "$debian_thrust"
+if [[ -n $toolkit ]]; then
+  says no-debian 0 "Debian's libthrust-dev is not installed, so the CUDA \
+toolkit's Thrust is used; libthrust-dev's is cheaper at run time"
+  says no-debian-uses-toolkit 0 "from $toolkit_thrust"
+else
+  says no-debian 1 "$no_thrust"
+fi
+
+configure no-thrust-at-all "$debian_thrust $toolkit"
+says no-thrust-at-all 1 "$no_thrust"
+
+configure system-without-debian "$debian_thrust" -DSORTDEMO_THRUST=system
+says system-without-debian 1 "SORTDEMO_THRUST is system, but the \
+distribution's Thrust was not found; install Debian's libthrust-dev"
+
+configure cuda-toolkit-without-toolkit "$toolkit" \
+  -DSORTDEMO_THRUST=cuda-toolkit
+says cuda-toolkit-without-toolkit 1 "the CUDA toolkit's Thrust was not found"
+
+finish
