@@ -32,8 +32,6 @@ refused() {
 refused cuda-without-compiler \
   "SORTDEMO_CUDA is ON but no CUDA compiler was found" \
   CUDACXX=/nonexistent/nvcc -- -DSORTDEMO_CUDA=ON
-refused cuda-static "the CUDA build links dynamically" \
-  -- -DSORTDEMO_CUDA=ON -DSORTDEMO_STATIC=ON
 refused memcheck-static "memcheck cannot watch the allocator of a static program" \
   -- -DSORTDEMO_MEMCHECK=ON -DSORTDEMO_STATIC=ON
 refused unknown-thrust \

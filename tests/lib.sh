@@ -8,6 +8,8 @@
 #   SORTDEMO_PROGRAM         the program
 #   SORTDEMO_FAILING_MALLOC  the test program with the failing allocator
 #   SORTDEMO_CUDA_RECORDER   the CUDA build's test program (CUDA build only)
+#   SORTDEMO_STATIC, SORTDEMO_CUDA
+#                            1 or 0: the build's options of those names
 #   SORTDEMO_BUILD_DIR       the build tree
 #   SORTDEMO_OBJECT_FILE     the object module main.o in it
 #   SORTDEMO_INSTALL_OBJECT_DIR  where main.o is installed, under the prefix
