@@ -1,28 +1,46 @@
 #!/usr/bin/env bash
-# Benchmark: builds sortdemo in its default configuration and in the
-# alternatives (dynamic linking, each Thrust release, the CUDA build where
-# the toolkit is present), with two comparison programs (the standard-library
-# reference and the floor, a static program that writes the report with one
-# write(2)), and measures a whole run of each. It prints one table:
-# instructions for the whole run and inside main (valgrind's callgrind, which
-# counts the same on a busy machine), the ratios to the floor and to the
-# reference of the same linkage, peak resident memory (GNU time), binary
-# size and the build time of the program.
+# Benchmark: measures a whole run of sortdemo as the configurations build it
+# (the default program, the dynamically linked one, Thrust 3 and the CUDA
+# build where the toolkit is present) beside two comparison programs: the
+# standard-library reference, in each linkage, and the floor, a static
+# program that writes the report with one write(2). It checks that each
+# writes the report, then prints one table: instructions for the whole run
+# and inside main (valgrind's callgrind: the same count on a busy machine),
+# the ratios to the floor and to the reference of the same linkage, peak
+# resident memory (GNU time) and binary size.
 #
-# Every program runs with the same environment, this script's own: start-up
-# work in the C library grows with the environment, so the table says how
-# many variables it had.
+# Every program runs in an empty environment (env -i): a program's start-up
+# scans the environment, about 550 instructions a variable, so the caller's
+# environment would otherwise move every figure.
+#
+# sortdemo is measured in the build trees of the configure presets, which
+# the test command's workflows have made by then; the benchmark brings each
+# up to date (nothing to do after those workflows) and configures a missing
+# one itself. Only the comparison programs are its own, in build/bench.
 #
 # usage: bench/run.sh [--check]
-#   --check  also fail when the default program runs more than 2.0 times the
-#            floor's instructions, and say by how much
+#   --check  also fail when a figure exceeds its bound (below), naming the
+#            figure, its value and its bound
 
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
 out="$root/build/bench"
 report="$root/tests/expected_report.txt"
-limit=2.0
+
+# ---- Bounds ----
+
+# The default program: today 3.35 x the floor and 39,990 instructions inside
+# main (Thrust 1.17's three radix sorts and the report's formatted writes);
+# the bounds leave a little room and catch a regression.
+max_default_ratio=3.40
+max_default_in_main=40500
+# The CUDA build: about 400,000 with the C++ runtime linked in (the dynamic
+# loader binding the C library, the iostream set-up that Thrust's CUDA
+# system brings in, Thrust 3's sorts); a shared C++ runtime costs over two
+# million.
+max_cuda_whole=450000
 
 check=false
 case ${1:-} in
@@ -34,10 +52,7 @@ case ${1:-} in
   ;;
 esac
 
-have_cuda=true
-if ! "$root/scripts/check-cuda-toolkit.sh" >/dev/null; then
-  have_cuda=false
-fi
+no_cuda_reason=$(scripts/check-cuda-toolkit.sh || true)
 
 mkdir -p "$out"
 log="$out/build.log"
@@ -53,60 +68,51 @@ logged() {
   }
 }
 
-# seconds_of CMD...: runs CMD as logged does and prints how many seconds it
-# took.
-seconds_of() {
-  local start end
-  start=$(date +%s.%N)
-  logged "$@"
-  end=$(date +%s.%N)
-  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.1f", e - s }'
-}
-
-# build_sortdemo NAME CMAKE_OPTION...: configures sortdemo in build/bench/NAME
-# and builds the program; prints the build time.
-build_sortdemo() {
-  local name=$1
-  shift
-  logged cmake -S "$root" -B "$out/$name" --fresh -DBUILD_TESTING=OFF "$@"
-  seconds_of cmake --build "$out/$name" --target sortdemo
+# preset_program PRESET: brings sortdemo in the build tree of the configure
+# preset PRESET up to date, configuring the tree first if it is missing,
+# and prints the program's path.
+preset_program() {
+  local preset=$1
+  if [[ ! -f $root/build/$preset/CMakeCache.txt ]]; then
+    logged cmake --preset "$preset"
+  fi
+  logged cmake --build --preset "$preset" --target sortdemo
+  echo "$root/build/$preset/sortdemo"
 }
 
 valgrind=$(command -v valgrind)
 
-# instructions SCOPE PROGRAM [LAUNCHER...]: instructions that callgrind
-# counts in one run of PROGRAM: the whole run for SCOPE "run", only what runs
-# inside main for "main". LAUNCHER (such as env -i) starts the run if given.
+# instructions SCOPE PROGRAM: instructions that callgrind counts in one run
+# of PROGRAM in an empty environment: the whole run for SCOPE "run", only
+# what runs inside main for "main".
 instructions() {
   local scope=$1 program=$2
-  shift 2
   local options=(--tool=callgrind --callgrind-out-file=/dev/null
     --log-file="$out/callgrind.log")
   if [[ $scope == main ]]; then
     options+=(--toggle-collect=main)
   fi
-  "$@" "$valgrind" "${options[@]}" "$program" >/dev/null
+  env -i "$valgrind" "${options[@]}" "$program" >/dev/null
   sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$out/callgrind.log"
 }
 
 rows=()
-declare -A whole=()
+declare -A whole=() in_main=()
 
-# measure NAME LINKAGE PROGRAM BUILD_SECONDS: checks that PROGRAM writes the
-# report, then measures it and keeps a table row.
+# measure NAME LINKAGE PROGRAM: checks that PROGRAM writes the report, then
+# measures it and keeps a table row.
 measure() {
-  local name=$1 linkage=$2 program=$3 build_seconds=$4
-  if ! "$program" | cmp -s - "$report"; then
+  local name=$1 linkage=$2 program=$3
+  if ! env -i "$program" | cmp -s - "$report"; then
     echo "bench: $name does not write the expected report" >&2
     exit 1
   fi
-  local total in_main rss size
-  total=$(instructions run "$program")
-  in_main=$(instructions main "$program")
-  rss=$(/usr/bin/time -f %M "$program" 2>&1 >/dev/null)
+  local rss size
+  whole[$name]=$(instructions run "$program")
+  in_main[$name]=$(instructions main "$program")
+  rss=$(env -i /usr/bin/time -f %M "$program" 2>&1 >/dev/null)
   size=$(stat -c %s "$program")
-  whole[$name/$linkage]=$total
-  rows+=("$name|$linkage|$total|$in_main|$rss|$size|$build_seconds")
+  rows+=("$name|$linkage|${whole[$name]}|${in_main[$name]}|$rss|$size")
 }
 
 # ratio A B: A / B with two decimals.
@@ -117,70 +123,75 @@ ratio() {
 # ---- Build and measure ----
 
 comparison="$out/comparison"
-logged cmake -S "$root/bench" -B "$comparison" --fresh
-seconds=$(seconds_of cmake --build "$comparison" --target floor)
-measure floor static "$comparison/floor" "$seconds"
-for linkage in static dynamic; do
-  program=std_sort_reference_$linkage
-  seconds=$(seconds_of cmake --build "$comparison" --target "$program")
-  measure std_sort_reference "$linkage" "$comparison/$program" "$seconds"
+if [[ ! -f $comparison/CMakeCache.txt ]]; then
+  logged cmake -S "$root/bench" -B "$comparison"
+fi
+logged cmake --build "$comparison"
+measure floor static "$comparison/floor"
+for linkage in static dynamic static-cxx; do
+  measure "std_sort_reference/$linkage" "$linkage" \
+    "$comparison/std_sort_reference_$linkage"
 done
 
-seconds=$(build_sortdemo default)
-measure default static "$out/default/sortdemo" "$seconds"
-seconds=$(build_sortdemo dynamic -DSORTDEMO_STATIC=OFF)
-measure dynamic dynamic "$out/dynamic/sortdemo" "$seconds"
-if $have_cuda; then
-  seconds=$(build_sortdemo thrust3 -DSORTDEMO_THRUST=cuda-toolkit)
-  measure thrust3 static "$out/thrust3/sortdemo" "$seconds"
-  seconds=$(build_sortdemo thrust3-dynamic -DSORTDEMO_THRUST=cuda-toolkit \
-    -DSORTDEMO_STATIC=OFF)
-  measure thrust3 dynamic "$out/thrust3-dynamic/sortdemo" "$seconds"
-  seconds=$(build_sortdemo cuda -DSORTDEMO_CUDA=ON)
-  measure cuda dynamic "$out/cuda/sortdemo" "$seconds"
+# The memcheck configuration's program is the dynamically linked release
+# build; its tests run under valgrind, the program itself is the same.
+measure default static "$(preset_program default)"
+measure dynamic dynamic "$(preset_program memcheck)"
+if [[ -z $no_cuda_reason ]]; then
+  measure thrust3 static "$(preset_program gcc-thrust-cuda-toolkit)"
+  measure cuda static-cxx "$(preset_program cuda)"
 else
-  echo "bench: no CUDA toolkit; the Thrust 3 and CUDA builds are not measured"
+  echo "bench: the Thrust 3 and CUDA builds are not measured: $no_cuda_reason"
 fi
 
 # ---- Table ----
 
-floor=${whole[floor/static]}
+floor=${whole[floor]}
 echo "$(date -u +%Y-%m-%d), $(nproc) x $(grep -m1 'model name' /proc/cpuinfo |
-  sed 's/.*: //'), $(env | wc -l) environment variables"
-format='| %-18s | %-7s | %12s | %9s | %7s | %7s | %8s | %9s | %7s |\n'
+  sed 's/.*: //'), every program in an empty environment"
+format='| %-29s | %-10s | %12s | %9s | %7s | %7s | %8s | %8s |\n'
 # shellcheck disable=SC2059 # the format is this script's own
 printf "$format" program linkage instructions "in main" "x floor" "x std" \
-  "peak KiB" "size KiB" "build s"
-echo "|--------------------|---------|-------------:|----------:|--------:|--------:|---------:|----------:|--------:|"
+  "peak KiB" "size KiB"
+echo "|-------------------------------|------------|-------------:|----------:|--------:|--------:|---------:|---------:|"
 for row in "${rows[@]}"; do
-  IFS='|' read -r name linkage total in_main rss size build_seconds <<<"$row"
+  IFS='|' read -r name linkage total main rss size <<<"$row"
   # shellcheck disable=SC2059
-  printf "$format" "$name" "$linkage" "$total" "$in_main" \
+  printf "$format" "$name" "$linkage" "$total" "$main" \
     "$(ratio "$total" "$floor")" \
     "$(ratio "$total" "${whole[std_sort_reference/$linkage]}")" \
-    "$rss" "$((size / 1024))" "$build_seconds"
+    "$rss" "$((size / 1024))"
 done
 echo "x floor: whole-run instructions over the floor's; x std: over the"
-echo "standard-library reference's of the same linkage."
-
-# The same two runs with an empty environment show how much of the start-up
-# the environment accounts for.
-empty_floor=$(instructions run "$comparison/floor" env -i)
-empty_default=$(instructions run "$out/default/sortdemo" env -i)
-echo "With an empty environment: the floor runs $empty_floor instructions," \
-  "the default program $empty_default ($(ratio "$empty_default" "$empty_floor") x floor)."
+echo "standard-library reference's of the same linkage. static-cxx: the C++"
+echo "runtime linked in, the C library shared."
 
 # ---- Check ----
 
-if $check; then
-  default=${whole[default/static]}
-  allowed=$(awk -v f="$floor" -v l="$limit" 'BEGIN { printf "%d", f * l }')
-  if ((default > allowed)); then
-    echo "bench: the default program runs $default instructions," \
-      "$(ratio "$default" "$floor") times the floor's $floor; the limit," \
-      "${limit} times, is exceeded by $((default - allowed)) instructions" >&2
-    exit 1
-  fi
-  echo "bench: the default program runs $(ratio "$default" "$floor") times" \
-    "the floor's instructions, within the limit of $limit"
+if ! $check; then
+  exit 0
 fi
+failed=0
+
+# within FIGURE VALUE BOUND: says whether VALUE is at most BOUND.
+within() {
+  local figure=$1 value=$2 bound=$3
+  if awk -v v="$value" -v b="$bound" 'BEGIN { exit !(v <= b) }'; then
+    echo "bench: ok: $figure is $value, within $bound"
+  else
+    echo "bench: $figure is $value, over its bound of $bound" >&2
+    failed=1
+  fi
+}
+
+within "the default program's whole run (x floor)" \
+  "$(ratio "${whole[default]}" "$floor")" "$max_default_ratio"
+within "the default program's instructions inside main" \
+  "${in_main[default]}" "$max_default_in_main"
+if [[ -z $no_cuda_reason ]]; then
+  within "the CUDA build's whole run (instructions)" "${whole[cuda]}" \
+    "$max_cuda_whole"
+else
+  echo "bench: the CUDA build's bound is not checked: $no_cuda_reason"
+fi
+exit "$failed"

@@ -1,22 +1,22 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and tests every configuration this
 # machine can build (the workflow presets of CMakePresets.json), one after
-# another in build/<configuration>, runs the benchmark (which builds every
-# variant and checks that each writes the report), and ends with a summary
-# line. A configuration is skipped only when the machine lacks what it is
-# built with, and the reason is printed.
+# another in build/<configuration>, runs the benchmark in its checking mode
+# on the programs those builds made, and ends with a summary line. A
+# configuration is skipped only when the machine lacks what it is built
+# with, and the reason is printed.
 #
 # usage: scripts/test.sh
 
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
 scripts/install-deps.sh test
 
-configurations=(gcc-thrust-system gcc-thrust-cuda-toolkit clang-thrust-system
-  clang-thrust-cuda-toolkit cuda
-  asan-ubsan memcheck lint)
+configurations=(default gcc-thrust-system gcc-thrust-cuda-toolkit
+  clang-thrust-system clang-thrust-cuda-toolkit cuda asan-ubsan memcheck lint)
 
 # Why a configuration cannot be built here; empty when it can.
 skip_reason() {
@@ -46,7 +46,7 @@ for configuration in "${configurations[@]}"; do
 done
 
 echo "==== benchmark"
-if bench/run.sh; then
+if bench/run.sh --check; then
   passed+=(benchmark)
 else
   failed+=(benchmark)
