@@ -20,10 +20,12 @@ if config=$(dpkg-query --listfiles libthrust-dev 2>/dev/null |
   grep -m1 '/thrust-config\.cmake$'); then
   debian_thrust=$(dirname "$config")
 fi
-toolkit="" toolkit_thrust=""
-if nvcc=$(command -v nvcc || command -v /usr/local/cuda/bin/nvcc); then
-  toolkit=$(dirname "$(dirname "$(readlink -f "$nvcc")")") # to hide
-  toolkit_thrust=$(dirname "$(dirname "$nvcc")")/lib/cmake/thrust
+# nvcc says where it lives, whatever links or wrappers lead to it.
+toolkit=""
+if "$source_dir/scripts/check-cuda-toolkit.sh" >/dev/null; then
+  nvcc=$(command -v nvcc || echo /usr/local/cuda/bin/nvcc)
+  toolkit=$("$nvcc" --dryrun -x cu -c /dev/null -o /dev/null 2>&1 |
+    sed -n 's|^#\$ _HERE_=\(.*\)/bin$|\1|p')
 fi
 
 # configure CASE HIDDEN_DIRS CMAKE_OPTION...: configures a fresh build tree
@@ -56,27 +58,43 @@ says() {
   fi
 }
 
+# found_in CASE DIR: checks that the last configure step took the Thrust in
+# DIR (the two paths may reach it through different links).
+found_in() {
+  local name=$1 want found
+  want=$(readlink -f "$2")
+  found=$(sed -n 's/^-- sortdemo: Thrust .* from //p' "$work/out")
+  if ((status != 0)); then
+    fail_case "$name" "the configure step exited with $status"
+    cat "$work/err"
+  elif [[ -z $found || $(readlink -f "$found") != "$want" ]]; then
+    fail_case "$name" "Thrust was taken from '$found', not from $want"
+  else
+    echo "ok   $name"
+  fi
+}
+
 no_thrust="no Thrust was found; install Debian's libthrust-dev \
 (scripts/install-deps.sh build does) or point Thrust_DIR at a directory that \
 holds thrust-config.cmake"
 
 if [[ -n $debian_thrust ]]; then
   configure debian-by-default ""
-  says debian-by-default 0 "from $debian_thrust"
+  found_in debian-by-default "$debian_thrust"
 
   configure debian-when-asked "" -DSORTDEMO_THRUST=system
-  says debian-when-asked 0 "from $debian_thrust"
+  found_in debian-when-asked "$debian_thrust"
 
   configure thrust-dir-is-obeyed "" -DSORTDEMO_THRUST=cuda-toolkit \
     -DThrust_DIR="$debian_thrust"
-  says thrust-dir-is-obeyed 0 "from $debian_thrust"
+  found_in thrust-dir-is-obeyed "$debian_thrust"
 fi
 
 configure no-debian "$debian_thrust"
 if [[ -n $toolkit ]]; then
   says no-debian 0 "Debian's libthrust-dev is not installed, so the CUDA \
 toolkit's Thrust is used; libthrust-dev's is cheaper at run time"
-  says no-debian-uses-toolkit 0 "from $toolkit_thrust"
+  found_in no-debian-uses-toolkit "$toolkit/lib/cmake/thrust"
 else
   says no-debian 1 "$no_thrust"
 fi
