@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Benchmark: measures a whole run of sortdemo as the configurations build it
-# (the default program, the dynamically linked one, Thrust 3 and the CUDA
-# build where the toolkit is present) beside two comparison programs: the
-# standard-library reference, in each linkage, and the floor, a static
-# program that writes the report with one write(2). It checks that each
-# writes the report, then prints one table: instructions for the whole run
-# and inside main (valgrind's callgrind: the same count on a busy machine),
-# the ratios to the floor and to the reference of the same linkage, peak
-# resident memory (GNU time) and binary size.
+# (the default program, the dynamically linked one, and where the CUDA
+# toolkit is present the build with its Thrust and the CUDA build) beside two
+# comparison programs: the standard-library reference, in each linkage, and
+# the floor, a static program that writes the report with one write(2). It
+# checks that each writes the report, then prints one table: instructions
+# for the whole run and inside main (valgrind's callgrind: the same count on
+# a busy machine), the ratios to the floor and to the reference of the same
+# linkage, peak resident memory (GNU time) and binary size.
 #
 # Every program runs in an empty environment (env -i): a program's start-up
 # scans the environment, about 550 instructions a variable, so the caller's
@@ -138,10 +138,11 @@ done
 measure default static "$(preset_program default)"
 measure dynamic dynamic "$(preset_program memcheck)"
 if [[ -z $no_cuda_reason ]]; then
-  measure thrust3 static "$(preset_program gcc-thrust-cuda-toolkit)"
+  measure thrust-cuda-toolkit static "$(preset_program gcc-thrust-cuda-toolkit)"
   measure cuda static-cxx "$(preset_program cuda)"
 else
-  echo "bench: the Thrust 3 and CUDA builds are not measured: $no_cuda_reason"
+  echo "bench: the builds with the CUDA toolkit are not measured:" \
+    "$no_cuda_reason"
 fi
 
 # ---- Table ----
