@@ -142,6 +142,41 @@ expect() {
   fi
 }
 
+# configure CASE [CMD...] -- [CMAKE_OPTION...]: configures the project, as
+# run does, in a fresh build tree $work/CASE with the build's C++ compiler.
+# CMD, where given, starts cmake (such as env VAR=VALUE).
+configure() {
+  local name=$1 launcher=()
+  shift
+  while [[ $1 != -- ]]; do
+    launcher+=("$1")
+    shift
+  done
+  shift
+  run "${launcher[@]}" "$SORTDEMO_CMAKE" -S "$source_dir" -B "$work/$name" \
+    -DCMAKE_CXX_COMPILER="$SORTDEMO_CXX_COMPILER" "$@"
+}
+
+# expect_said CASE STATUS MESSAGE: checks the last run's exit status and
+# that it says MESSAGE: a failed run on standard error, a successful one on
+# standard output. Lines are joined before looking, as CMake wraps long
+# messages.
+expect_said() {
+  local name=$1 want_status=$2 message=$3 said=$work/out
+  if ((want_status != 0)); then
+    said=$work/err
+  fi
+  if ((status != want_status)); then
+    fail_case "$name" "exit status $status, expected $want_status"
+    cat "$work/out" "$work/err"
+  elif ! tr -s ' \n' ' ' <"$said" | grep -qF -- "$message"; then
+    fail_case "$name" "$(basename "$said") does not say '$message':"
+    cat "$work/out" "$work/err"
+  else
+    echo "ok   $name"
+  fi
+}
+
 # expect_installed CASE ROOT: checks that the prefix ROOT holds the program,
 # the object module and the manual page, and that the program there writes
 # the report.

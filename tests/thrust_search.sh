@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Finding Thrust: with no option, configuring takes Debian's Thrust where it
 # is installed and the CUDA toolkit's otherwise, saying so; with neither it
-# stops with one message that says what to install. An explicit choice is
-# obeyed, and refused with a message that says why when it cannot be met.
+# stops with one message that expect_said what to install. An explicit choice is
+# obeyed, and refused with a message that expect_said why when it cannot be met.
 # The machines without one or the other are made by hiding its directory
 # under an empty tmpfs in a private mount namespace, for one command.
 
@@ -20,7 +20,7 @@ if config=$(dpkg-query --listfiles libthrust-dev 2>/dev/null |
   grep -m1 '/thrust-config\.cmake$'); then
   debian_thrust=$(dirname "$config")
 fi
-# nvcc says where it lives, whatever links or wrappers lead to it.
+# nvcc expect_said where it lives, whatever links or wrappers lead to it.
 toolkit=""
 if "$source_dir/scripts/check-cuda-toolkit.sh" >/dev/null; then
   nvcc=$(command -v nvcc || echo /usr/local/cuda/bin/nvcc)
@@ -28,34 +28,17 @@ if "$source_dir/scripts/check-cuda-toolkit.sh" >/dev/null; then
     sed -n 's|^#\$ _HERE_=\(.*\)/bin$|\1|p')
 fi
 
-# configure CASE HIDDEN_DIRS CMAKE_OPTION...: configures a fresh build tree
-# with the directories in HIDDEN_DIRS (a space-separated list, possibly
-# empty) hidden.
-configure() {
-  local name=$1 hidden=$2
-  shift 2
+# hidden DIRS CMD...: runs CMD with the directories in DIRS (a
+# space-separated list, possibly empty) hidden under an empty tmpfs, in a
+# private mount namespace.
+hidden() {
+  local dirs=$1
+  shift
   # shellcheck disable=SC2016 # expanded by the inner shell
-  run unshare --map-root-user --mount bash -c '
+  unshare --map-root-user --mount bash -c '
     for dir in $1; do mount -t tmpfs tmpfs "$dir"; done
     shift
-    exec "$@"' hide "$hidden" "$SORTDEMO_CMAKE" -S "$source_dir" \
-    -B "$work/$name" -DCMAKE_CXX_COMPILER="$SORTDEMO_CXX_COMPILER" "$@"
-}
-
-# says CASE WANT_STATUS MESSAGE: checks the last configure step's status and
-# that its output says MESSAGE (CMake wraps long lines; they are joined).
-says() {
-  local name=$1 want_status=$2 message=$3
-  if ((status != want_status)); then
-    fail_case "$name" "the configure step exited with $status"
-    cat "$work/err"
-  elif ! cat "$work/out" "$work/err" | tr -s ' \n' ' ' |
-    grep -qF -- "$message"; then
-    fail_case "$name" "the configure step does not say '$message':"
-    cat "$work/out" "$work/err"
-  else
-    echo "ok   $name"
-  fi
+    exec "$@"' hide "$dirs" "$@"
 }
 
 # found_in CASE DIR: checks that the last configure step took the Thrust in
@@ -79,35 +62,37 @@ no_thrust="no Thrust was found; install Debian's libthrust-dev \
 holds thrust-config.cmake"
 
 if [[ -n $debian_thrust ]]; then
-  configure debian-by-default ""
+  configure debian-by-default hidden "" --
   found_in debian-by-default "$debian_thrust"
 
-  configure debian-when-asked "" -DSORTDEMO_THRUST=system
+  configure debian-when-asked hidden "" -- -DSORTDEMO_THRUST=system
   found_in debian-when-asked "$debian_thrust"
 
-  configure thrust-dir-is-obeyed "" -DSORTDEMO_THRUST=cuda-toolkit \
+  configure thrust-dir-is-obeyed hidden "" -- -DSORTDEMO_THRUST=cuda-toolkit \
     -DThrust_DIR="$debian_thrust"
   found_in thrust-dir-is-obeyed "$debian_thrust"
 fi
 
-configure no-debian "$debian_thrust"
+configure no-debian hidden "$debian_thrust" --
 if [[ -n $toolkit ]]; then
-  says no-debian 0 "Debian's libthrust-dev is not installed, so the CUDA \
+  expect_said no-debian 0 "Debian's libthrust-dev is not installed, so the CUDA \
 toolkit's Thrust is used; libthrust-dev's is cheaper at run time"
   found_in no-debian-uses-toolkit "$toolkit/lib/cmake/thrust"
 else
-  says no-debian 1 "$no_thrust"
+  expect_said no-debian 1 "$no_thrust"
 fi
 
-configure no-thrust-at-all "$debian_thrust $toolkit"
-says no-thrust-at-all 1 "$no_thrust"
+configure no-thrust-at-all hidden "$debian_thrust $toolkit" --
+expect_said no-thrust-at-all 1 "$no_thrust"
 
-configure system-without-debian "$debian_thrust" -DSORTDEMO_THRUST=system
-says system-without-debian 1 "SORTDEMO_THRUST is system, but the \
+configure system-without-debian hidden "$debian_thrust" -- \
+  -DSORTDEMO_THRUST=system
+expect_said system-without-debian 1 "SORTDEMO_THRUST is system, but the \
 distribution's Thrust was not found; install Debian's libthrust-dev"
 
-configure cuda-toolkit-without-toolkit "$toolkit" \
+configure cuda-toolkit-without-toolkit hidden "$toolkit" -- \
   -DSORTDEMO_THRUST=cuda-toolkit
-says cuda-toolkit-without-toolkit 1 "the CUDA toolkit's Thrust was not found"
+expect_said cuda-toolkit-without-toolkit 1 \
+  "the CUDA toolkit's Thrust was not found"
 
 finish
