@@ -19,15 +19,11 @@ case ${1:-} in
 esac
 
 clang_format=${SORTDEMO_CLANG_FORMAT:-clang-format}
-require "$clang_format" git
-if ! git -C "$source_dir" rev-parse 2>/dev/null; then
-  echo "skipped: $source_dir is not a git checkout, so its sources are unknown"
-  exit 77
-fi
+require "$clang_format"
+tracked_files '*.c' '*.cpp' '*.h'
 
 cd "$source_dir"
-mapfile -t files < <(git ls-files '*.c' '*.cpp' '*.h')
-for file in "${files[@]}"; do
+for file in "${tracked[@]}"; do
   if "$clang_format" --style=file --dry-run --Werror "$file" 2>"$work/err"; then
     echo "ok   $file"
   elif $fix; then

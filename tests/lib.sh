@@ -45,6 +45,19 @@ require() {
   done
 }
 
+# tracked_files PATTERN...: puts the repository's files that git tracks and
+# that match a pattern in the array $tracked; ends the test as skipped where
+# the source tree is not a git checkout, as its files are then unknown.
+tracked_files() {
+  require git
+  if ! git -C "$source_dir" rev-parse 2>/dev/null; then
+    echo "skipped: $source_dir is not a git checkout, so its files are unknown"
+    exit 77
+  fi
+  # shellcheck disable=SC2034 # read by the scripts that call this
+  mapfile -t tracked < <(git -C "$source_dir" ls-files "$@")
+}
+
 # What starts a program under test: nothing, or in the memcheck
 # configuration valgrind memcheck, which ends a run with status 99 on any
 # invalid access and on any block left allocated, the error paths included,

@@ -6,15 +6,11 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 shellcheck=${SORTDEMO_SHELLCHECK:-shellcheck}
-require "$shellcheck" git
-if ! git -C "$source_dir" rev-parse 2>/dev/null; then
-  echo "skipped: $source_dir is not a git checkout, so its scripts are unknown"
-  exit 77
-fi
+require "$shellcheck"
+tracked_files '*.sh' .ci/run
 
 cd "$source_dir"
-mapfile -t scripts < <(git ls-files '*.sh' .ci/run)
-for script in "${scripts[@]}"; do
+for script in "${tracked[@]}"; do
   if "$shellcheck" "$script" >"$work/findings"; then
     echo "ok   $script"
   else
