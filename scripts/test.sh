@@ -19,10 +19,11 @@ configurations=(default gcc-thrust-system gcc-thrust-cuda-toolkit
   clang-thrust-system clang-thrust-cuda-toolkit cuda asan-ubsan memcheck lint)
 
 # Why a configuration cannot be built here; empty when it can.
+no_cuda_reason=$(scripts/check-cuda-toolkit.sh || true)
 skip_reason() {
   case $1 in
   gcc-thrust-cuda-toolkit | clang-thrust-cuda-toolkit | cuda)
-    scripts/check-cuda-toolkit.sh || true
+    echo "$no_cuda_reason"
     ;;
   esac
 }

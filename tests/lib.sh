@@ -8,8 +8,10 @@
 #   SORTDEMO_PROGRAM         the program
 #   SORTDEMO_FAILING_MALLOC  the test program with the failing allocator
 #   SORTDEMO_CUDA_RECORDER   the CUDA build's test program (CUDA build only)
-#   SORTDEMO_STATIC, SORTDEMO_CUDA
+#   SORTDEMO_STATIC, SORTDEMO_CUDA, SORTDEMO_MEMCHECK
 #                            1 or 0: the build's options of those names
+#                            (with SORTDEMO_MEMCHECK, every program runs
+#                            under valgrind memcheck)
 #   SORTDEMO_BUILD_DIR       the build tree
 #   SORTDEMO_OBJECT_FILE     the object module main.o in it
 #   SORTDEMO_INSTALL_OBJECT_DIR  where main.o is installed, under the prefix
@@ -18,7 +20,6 @@
 #                            the build's cmake, cpack and C++ compiler
 #   SORTDEMO_CLANG_FORMAT, SORTDEMO_SHELLCHECK
 #                            the source checkers the build found
-#   SORTDEMO_MEMCHECK        ON to run every program under valgrind memcheck
 
 set -euo pipefail
 
@@ -63,7 +64,7 @@ tracked_files() {
 # invalid access and on any block left allocated, the error paths included,
 # and says why on standard error (a clean run adds nothing there).
 launcher=()
-if [[ ${SORTDEMO_MEMCHECK:-} == ON ]]; then
+if [[ ${SORTDEMO_MEMCHECK:-0} == 1 ]]; then
   require valgrind
   launcher=("$(command -v valgrind)" --quiet --tool=memcheck
     --error-exitcode=99 --leak-check=full --show-leak-kinds=all
