@@ -103,7 +103,8 @@ declare -A whole=() in_main=()
 # measures it and keeps a table row.
 measure() {
   local name=$1 linkage=$2 program=$3
-  if ! env -i "$program" | cmp -s - "$report"; then
+  if ! env -i "$program" >"$out/report.txt" ||
+    ! cmp -s "$out/report.txt" "$report"; then
     echo "bench: $name does not write the expected report" >&2
     exit 1
   fi

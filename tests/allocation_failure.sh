@@ -9,10 +9,11 @@
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-# What standard output holds when each sort fails: the lines before it.
-: >"$work/before-sort"
-head -n 1 "$report" >"$work/before-stable_sort"
-head -n 3 "$report" >"$work/before-sort_by_key"
+# Each sort, with the number of report lines written before it runs.
+declare -A lines_before=([sort]=0 [stable_sort]=1 [sort_by_key]=3)
+for sort_name in "${!lines_before[@]}"; do
+  head -n "${lines_before[$sort_name]}" "$report" >"$work/before-$sort_name"
+done
 
 declare -A failed_in=()
 limit=200 # far more allocations than three six-element sorts need
@@ -23,14 +24,14 @@ for ((k = 1; k <= limit; k++)); do
     break
   fi
   sort_name=unknown
-  for candidate in sort stable_sort sort_by_key; do
+  for candidate in "${!lines_before[@]}"; do
     if cmp -s "$work/before-$candidate" "$work/out"; then
       sort_name=$candidate
     fi
   done
   if [[ $sort_name == unknown ]]; then
     fail_case "allocation-$k" "standard output is not the lines before a sort:"
-    od -c "$work/out" | head -n 20
+    show_difference "standard output (the report)" "$report" "$work/out"
     continue
   fi
   expect "allocation-$k-fails-in-$sort_name" 1 "$work/before-$sort_name" \
@@ -41,7 +42,7 @@ done
 if ((k > limit)); then
   fail_case "allocations" "still failing after $limit runs"
 fi
-for sort_name in sort stable_sort sort_by_key; do
+for sort_name in "${!lines_before[@]}"; do
   if [[ -z ${failed_in[$sort_name]:-} ]]; then
     fail_case "$sort_name" "no injected allocation failure happened in it"
   fi

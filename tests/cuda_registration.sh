@@ -8,7 +8,9 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 require readelf
 
-if readelf --section-headers --wide "$SORTDEMO_PROGRAM" | grep -q '\.nv_fatbin'; then
+set_up "reading the program's section headers" \
+  readelf --section-headers --wide "$SORTDEMO_PROGRAM"
+if grep -q '\.nv_fatbin' "$work/set-up.out"; then
   echo "ok   program-carries-device-code"
 else
   fail_case program-carries-device-code \

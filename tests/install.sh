@@ -5,8 +5,8 @@
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-"$SORTDEMO_CMAKE" --install "$SORTDEMO_BUILD_DIR" --prefix "$work/prefix" \
-  >"$work/install.log"
+set_up "installing into a temporary prefix" \
+  "$SORTDEMO_CMAKE" --install "$SORTDEMO_BUILD_DIR" --prefix "$work/prefix"
 expect_installed install-prefix "$work/prefix"
 
 finish

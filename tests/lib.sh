@@ -20,6 +20,11 @@
 #                            the build's cmake, cpack and C++ compiler
 #   SORTDEMO_CLANG_FORMAT, SORTDEMO_SHELLCHECK
 #                            the source checkers the build found
+#
+# No check may depend on the machine's speed, size or load. Under pipefail a
+# reader that stops early (grep -q, grep -m, head) kills its writer with
+# SIGPIPE and the pipeline fails at random, so output is captured in a file
+# or variable first and looked at there.
 
 set -euo pipefail
 
@@ -33,6 +38,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 status=0
+ran=false # whether a command ran since the last check of a run
 
 # require TOOL...: ends the test as skipped (status 77, which CTest counts as
 # a skip) when a tool it needs is not on PATH.
@@ -46,17 +52,38 @@ require() {
   done
 }
 
+# set_up WHAT CMD [ARG...]: runs a step that the checks depend on, with its
+# standard output in $work/set-up.out and its standard error in
+# $work/set-up.err. When it fails, the test ends there as failed, saying
+# WHAT failed and showing what the step wrote.
+set_up() {
+  local what=$1 step_status=0
+  shift
+  "$@" >"$work/set-up.out" 2>"$work/set-up.err" || step_status=$?
+  if ((step_status != 0)); then
+    echo "FAIL set-up: $what: '$*' exited with status $step_status:"
+    cat "$work/set-up.out" "$work/set-up.err"
+    exit 1
+  fi
+}
+
 # tracked_files PATTERN...: puts the repository's files that git tracks and
 # that match a pattern in the array $tracked; ends the test as skipped where
-# the source tree is not a git checkout, as its files are then unknown.
+# the source tree is not a git checkout, as its files are then unknown, and
+# as failed where git lists none, as nothing would be checked.
 tracked_files() {
   require git
   if ! git -C "$source_dir" rev-parse 2>/dev/null; then
     echo "skipped: $source_dir is not a git checkout, so its files are unknown"
     exit 77
   fi
+  set_up "listing the tracked files" git -C "$source_dir" ls-files -- "$@"
   # shellcheck disable=SC2034 # read by the scripts that call this
-  mapfile -t tracked < <(git -C "$source_dir" ls-files "$@")
+  mapfile -t tracked <"$work/set-up.out"
+  if ((${#tracked[@]} == 0)); then
+    echo "FAIL set-up: git tracks no file that matches $*"
+    exit 1
+  fi
 }
 
 # What starts a program under test: nothing, or in the memcheck
@@ -93,6 +120,7 @@ run_to() {
   local target=$1
   shift
   : >"$work/out"
+  : >"$work/err"
   set +e
   case $target in
   closed) "$@" >&- 2>"$work/err" ;;
@@ -103,6 +131,7 @@ run_to() {
   esac
   status=${PIPESTATUS[0]}
   set -e
+  ran=true
 }
 
 # on_terminal TARGET CMD [ARG...]: runs CMD for run_to with standard output
@@ -124,12 +153,34 @@ fail_case() {
   failures=$((failures + 1))
 }
 
+# checked_run CASE: takes the last run for CASE's checks; fails CASE and
+# returns 1 when nothing ran since the last case was checked, so that a case
+# that starts nothing cannot pass on another case's run.
+checked_run() {
+  if ! $ran; then
+    fail_case "$1" "no command ran for this case"
+    return 1
+  fi
+  ran=false
+}
+
+# show_difference WHAT WANT GOT: prints a unified diff of the files WANT and
+# GOT, every line end shown as $ and every unprintable byte in ^ or M-
+# notation (cat -A), so that trailing spaces, empty lines and a missing last
+# newline show too.
+show_difference() {
+  diff -u --label "expected $1" --label "actual $1" \
+    <(cat -A -- "$2") <(cat -A -- "$3") || true
+}
+
 # expect CASE STATUS STDOUT STDERR_TEXT: checks the last run against the
 # expected exit status, standard output (the exact contents of the file
 # STDOUT, or with STDOUT "prefix-of:FILE", any prefix of FILE's contents,
-# the whole included) and the exact text of standard error.
+# the whole included) and the exact text of standard error. A difference is
+# shown as expected against actual.
 expect() {
-  local name=$1 want_status=$2 want_out=$3 want_err=$4 before=$failures
+  local name=$1 want_status=$2 want_out=$3 want_err=$4 before=$failures size
+  checked_run "$name" || return 0
   if [[ $status != "$want_status" ]]; then
     fail_case "$name" "exit status $status, expected $want_status"
     if ((status == 99)) && ((${#launcher[@]} > 0)); then
@@ -138,18 +189,21 @@ expect() {
   fi
   if [[ $want_out == prefix-of:* ]]; then
     want_out=${want_out#prefix-of:}
-    if ! head -c "$(stat -c %s "$work/out")" "$want_out" |
-      cmp -s - "$work/out"; then
+    size=$(stat -c %s "$work/out")
+    if ! cmp -s -n "$size" "$want_out" "$work/out"; then
       fail_case "$name" "standard output is not a prefix of $want_out:"
-      od -c "$work/out" | head -n 20
+      head -c "$size" "$want_out" >"$work/want-out"
+      show_difference "standard output (a prefix)" "$work/want-out" \
+        "$work/out"
     fi
   elif ! cmp -s "$want_out" "$work/out"; then
     fail_case "$name" "standard output differs from $want_out:"
-    od -c "$work/out" | head -n 20
+    show_difference "standard output" "$want_out" "$work/out"
   fi
-  if ! printf '%s' "$want_err" | cmp -s - "$work/err"; then
-    fail_case "$name" "standard error differs; it holds:"
-    od -c "$work/err" | head -n 20
+  printf '%s' "$want_err" >"$work/want-err"
+  if ! cmp -s "$work/want-err" "$work/err"; then
+    fail_case "$name" "standard error differs:"
+    show_difference "standard error" "$work/want-err" "$work/err"
   fi
   if ((failures == before)); then
     echo "ok   $name"
@@ -160,30 +214,38 @@ expect() {
 # run does, in a fresh build tree $work/CASE with the build's C++ compiler.
 # CMD, where given, starts cmake (such as env VAR=VALUE).
 configure() {
-  local name=$1 launcher=()
+  local name=$1 starter=()
   shift
   while [[ $1 != -- ]]; do
-    launcher+=("$1")
+    starter+=("$1")
     shift
   done
   shift
-  run "${launcher[@]}" "$SORTDEMO_CMAKE" -S "$source_dir" -B "$work/$name" \
+  run "${starter[@]}" "$SORTDEMO_CMAKE" -S "$source_dir" -B "$work/$name" \
     -DCMAKE_CXX_COMPILER="$SORTDEMO_CXX_COMPILER" "$@"
+}
+
+# says FILE MESSAGE: whether FILE says MESSAGE. Lines are joined before
+# looking, as CMake wraps long messages.
+says() {
+  local joined
+  joined=$(tr -s ' \n' ' ' <"$1")
+  [[ $joined == *"$2"* ]]
 }
 
 # expect_said CASE STATUS MESSAGE: checks the last run's exit status and
 # that it says MESSAGE: a failed run on standard error, a successful one on
-# standard output. Lines are joined before looking, as CMake wraps long
-# messages.
+# standard output.
 expect_said() {
   local name=$1 want_status=$2 message=$3 said=$work/out
+  checked_run "$name" || return 0
   if ((want_status != 0)); then
     said=$work/err
   fi
   if ((status != want_status)); then
     fail_case "$name" "exit status $status, expected $want_status"
     cat "$work/out" "$work/err"
-  elif ! tr -s ' \n' ' ' <"$said" | grep -qF -- "$message"; then
+  elif ! says "$said" "$message"; then
     fail_case "$name" "$(basename "$said") does not say '$message':"
     cat "$work/out" "$work/err"
   else

@@ -9,15 +9,18 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 require readelf
 
 # The shared libraries that the program names, one line each, sorted.
-readelf --dynamic --wide "$SORTDEMO_PROGRAM" |
-  sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' | sort >"$work/needed"
+set_up "reading the program's dynamic section" \
+  readelf --dynamic --wide "$SORTDEMO_PROGRAM"
+sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' "$work/set-up.out" |
+  sort >"$work/needed"
 
 # needs_exactly CASE LIBRARY...: the program names these libraries and no
 # others.
 needs_exactly() {
   local name=$1
   shift
-  if printf '%s\n' "$@" | sed '/^$/d' | sort | cmp -s - "$work/needed"; then
+  printf '%s\n' "$@" | sed '/^$/d' | sort >"$work/wanted"
+  if cmp -s "$work/wanted" "$work/needed"; then
     echo "ok   $name"
   else
     fail_case "$name" "the program needs: $(tr '\n' ' ' <"$work/needed")"
@@ -27,7 +30,9 @@ needs_exactly() {
 case $SORTDEMO_STATIC/$SORTDEMO_CUDA in
 1/0)
   needs_exactly static-needs-nothing
-  if readelf --program-headers --wide "$SORTDEMO_PROGRAM" | grep -q INTERP; then
+  set_up "reading the program's program headers" \
+    readelf --program-headers --wide "$SORTDEMO_PROGRAM"
+  if grep -q INTERP "$work/set-up.out"; then
     fail_case static-has-no-loader "the program names a dynamic loader"
   else
     echo "ok   static-has-no-loader"

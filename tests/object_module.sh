@@ -8,7 +8,8 @@ require readelf nm
 
 object=$SORTDEMO_OBJECT_FILE
 
-type=$(readelf --file-header "$object" | awk '$1 == "Type:" { print $2 }')
+set_up "reading the object's file header" readelf --file-header "$object"
+type=$(awk '$1 == "Type:" { print $2 }' "$work/set-up.out")
 if [[ $type == REL ]]; then
   echo "ok   relocatable"
 else
@@ -16,8 +17,9 @@ else
 fi
 
 # Global defined symbols, demangled, as "name type size" (POSIX format).
-nm --defined-only --extern-only --demangle --print-size --format=posix \
-  "$object" >"$work/symbols"
+set_up "listing the object's symbols" nm --defined-only --extern-only \
+  --demangle --print-size --format=posix "$object"
+cp "$work/set-up.out" "$work/symbols"
 
 # symbol CASE NAME TYPES [SIZE]: NAME is defined with one of the nm type
 # letters in TYPES and, where SIZE is given, has that size in bytes (hex).

@@ -6,17 +6,20 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 require dpkg-deb
 
-(cd "$work" && "$SORTDEMO_CPACK" -G DEB \
-  --config "$SORTDEMO_BUILD_DIR/CPackConfig.cmake") >"$work/cpack.log"
+set_up "making the package" "$SORTDEMO_CPACK" -G DEB -B "$work" \
+  --config "$SORTDEMO_BUILD_DIR/CPackConfig.cmake"
 packages=("$work"/sortdemo_*.deb)
 if [[ ! -f ${packages[0]} ]]; then
-  cat "$work/cpack.log"
+  cat "$work/set-up.out"
   fail_case deb-package "cpack made no sortdemo_*.deb"
 else
-  dpkg-deb --extract "${packages[0]}" "$work/root"
-  if [[ $(dpkg-deb --field "${packages[0]}" Package) != sortdemo ]]; then
-    fail_case deb-package "the package is not named sortdemo"
+  set_up "reading the package's name" \
+    dpkg-deb --field "${packages[0]}" Package
+  if [[ $(<"$work/set-up.out") != sortdemo ]]; then
+    fail_case deb-package "the package is named '$(<"$work/set-up.out")'"
   fi
+  set_up "unpacking the package" \
+    dpkg-deb --extract "${packages[0]}" "$work/root"
   expect_installed deb-package "$work/root/usr"
 fi
 

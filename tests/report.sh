@@ -5,29 +5,30 @@
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-mapfile -t many_arguments < <(seq 5000)
+many_arguments=()
+for ((i = 1; i <= 5000; i++)); do
+  many_arguments+=("$i")
+done
 
-# How the program is started, one case a line.
-run_case() {
-  case $1 in
-  no-arguments) run "${sortdemo[@]}" ;;
-  ordinary-words) run "${sortdemo[@]}" sort these words please ;;
-  option-like-words) run "${sortdemo[@]}" --help -h --version -- -x ;;
-  empty-string) run "${sortdemo[@]}" "" ;;
-  invalid-utf8) run "${sortdemo[@]}" $'\xff\xfe' $'\xc3\x28' $'\xed\xa0\x80' ;;
-  thousands-of-arguments) run "${sortdemo[@]}" "${many_arguments[@]}" ;;
-  stdin-closed) run "${sortdemo[@]}" <&- ;;
-  empty-environment) run env -i "${sortdemo[@]}" ;;
-  output-to-a-pipe) run_to pipe "${sortdemo[@]}" ;;
-  output-to-a-terminal) run_to terminal "${sortdemo[@]}" ;;
-  esac
+# report_case CASE CMD [ARG...]: runs the case's command (run or run_to with
+# the program) and checks that the run wrote the report and nothing else.
+report_case() {
+  local name=$1
+  shift
+  "$@"
+  expect "$name" 0 "$report" "$nothing"
 }
 
-for name in no-arguments ordinary-words option-like-words empty-string \
-  invalid-utf8 thousands-of-arguments stdin-closed empty-environment \
-  output-to-a-pipe output-to-a-terminal; do
-  run_case "$name"
-  expect "$name" 0 "$report" "$nothing"
-done
+report_case no-arguments run "${sortdemo[@]}"
+report_case ordinary-words run "${sortdemo[@]}" sort these words please
+report_case option-like-words run "${sortdemo[@]}" --help -h --version -- -x
+report_case empty-string run "${sortdemo[@]}" ""
+report_case invalid-utf8 run "${sortdemo[@]}" $'\xff\xfe' $'\xc3\x28' \
+  $'\xed\xa0\x80'
+report_case thousands-of-arguments run "${sortdemo[@]}" "${many_arguments[@]}"
+report_case stdin-closed run "${sortdemo[@]}" <&-
+report_case empty-environment run env -i "${sortdemo[@]}"
+report_case output-to-a-pipe run_to pipe "${sortdemo[@]}"
+report_case output-to-a-terminal run_to terminal "${sortdemo[@]}"
 
 finish

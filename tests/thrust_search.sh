@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Finding Thrust: with no option, configuring takes Debian's Thrust where it
 # is installed and the CUDA toolkit's otherwise, saying so; with neither it
-# stops with one message that expect_said what to install. An explicit choice is
-# obeyed, and refused with a message that expect_said why when it cannot be met.
+# stops with one message that says what to install. An explicit choice is
+# obeyed, and refused with a message that says why when it cannot be met.
 # The machines without one or the other are made by hiding its directory
 # under an empty tmpfs in a private mount namespace, for one command.
 
@@ -16,35 +16,61 @@ fi
 
 # Where each Thrust lives on this machine; empty where it is not installed.
 debian_thrust=""
-if config=$(dpkg-query --listfiles libthrust-dev 2>/dev/null |
-  grep -m1 '/thrust-config\.cmake$'); then
+if dpkg-query --listfiles libthrust-dev >"$work/libthrust-dev.files" \
+  2>/dev/null; then
+  config=$(grep -m1 '/thrust-config\.cmake$' "$work/libthrust-dev.files" ||
+    true)
+  if [[ -z $config ]]; then
+    echo "FAIL set-up: libthrust-dev is installed but has no thrust-config.cmake"
+    exit 1
+  fi
   debian_thrust=$(dirname "$config")
 fi
-# nvcc expect_said where it lives, whatever links or wrappers lead to it.
+# nvcc says where it lives, whatever links or wrappers lead to it.
 toolkit=""
 if "$source_dir/scripts/check-cuda-toolkit.sh" >/dev/null; then
   nvcc=$(command -v nvcc || echo /usr/local/cuda/bin/nvcc)
-  toolkit=$("$nvcc" --dryrun -x cu -c /dev/null -o /dev/null 2>&1 |
-    sed -n 's|^#\$ _HERE_=\(.*\)/bin$|\1|p')
+  set_up "asking nvcc where the CUDA toolkit lives" \
+    "$nvcc" --dryrun -x cu -c /dev/null -o /dev/null
+  toolkit=$(sed -n 's|^#\$ _HERE_=\(.*\)/bin$|\1|p' "$work/set-up.err")
+  if [[ -z $toolkit ]]; then
+    echo "FAIL set-up: '$nvcc --dryrun' does not say where the toolkit lives:"
+    cat "$work/set-up.err"
+    exit 1
+  fi
 fi
 
-# hidden DIRS CMD...: runs CMD with the directories in DIRS (a
-# space-separated list, possibly empty) hidden under an empty tmpfs, in a
-# private mount namespace.
-hidden() {
-  local dirs=$1
-  shift
+# configure_without CASE DIRS [CMAKE_OPTION...]: configures as configure
+# does, with the directories in DIRS (a space-separated list, possibly
+# empty) hidden under an empty tmpfs in a private mount namespace. When they
+# cannot be hidden, fails CASE with the error of the step that failed and
+# returns 1, so that the case is not judged on a machine it did not ask for.
+configure_without() {
+  local name=$1 dirs=$2
+  shift 2
+  rm -f "$work/hidden"
   # shellcheck disable=SC2016 # expanded by the inner shell
-  unshare --map-root-user --mount bash -c '
-    for dir in $1; do mount -t tmpfs tmpfs "$dir"; done
-    shift
-    exec "$@"' hide "$dirs" "$@"
+  configure "$name" unshare --map-root-user --mount bash -c '
+    set -e
+    hidden=$1 dirs=$2
+    shift 2
+    for dir in $dirs; do mount -t tmpfs tmpfs "$dir"; done
+    : >"$hidden"
+    exec "$@"' hide "$work/hidden" "$dirs" -- "$@"
+  if [[ ! -e $work/hidden ]]; then
+    checked_run "$name"
+    fail_case "$name" "set-up: could not hide '$dirs' (status $status):"
+    cat "$work/err"
+    return 1
+  fi
 }
 
-# found_in CASE DIR: checks that the last configure step took the Thrust in
-# DIR (the two paths may reach it through different links).
+# found_in CASE DIR [MESSAGE]: checks that the last configure step took the
+# Thrust in DIR (the two paths may reach it through different links) and,
+# where given, said MESSAGE.
 found_in() {
   local name=$1 want found
+  checked_run "$name" || return 0
   want=$(readlink -f "$2")
   found=$(sed -n 's/^-- sortdemo: Thrust .* from //p' "$work/out")
   if ((status != 0)); then
@@ -52,6 +78,9 @@ found_in() {
     cat "$work/err"
   elif [[ -z $found || $(readlink -f "$found") != "$want" ]]; then
     fail_case "$name" "Thrust was taken from '$found', not from $want"
+  elif (($# > 2)) && ! says "$work/out" "$3"; then
+    fail_case "$name" "out does not say '$3':"
+    cat "$work/out"
   else
     echo "ok   $name"
   fi
@@ -62,37 +91,42 @@ no_thrust="no Thrust was found; install Debian's libthrust-dev \
 holds thrust-config.cmake"
 
 if [[ -n $debian_thrust ]]; then
-  configure debian-by-default hidden "" --
-  found_in debian-by-default "$debian_thrust"
-
-  configure debian-when-asked hidden "" -- -DSORTDEMO_THRUST=system
-  found_in debian-when-asked "$debian_thrust"
-
-  configure thrust-dir-is-obeyed hidden "" -- -DSORTDEMO_THRUST=cuda-toolkit \
-    -DThrust_DIR="$debian_thrust"
-  found_in thrust-dir-is-obeyed "$debian_thrust"
+  if configure_without debian-by-default ""; then
+    found_in debian-by-default "$debian_thrust"
+  fi
+  if configure_without debian-when-asked "" -DSORTDEMO_THRUST=system; then
+    found_in debian-when-asked "$debian_thrust"
+  fi
+  if configure_without thrust-dir-is-obeyed "" \
+    -DSORTDEMO_THRUST=cuda-toolkit -DThrust_DIR="$debian_thrust"; then
+    found_in thrust-dir-is-obeyed "$debian_thrust"
+  fi
 fi
 
-configure no-debian hidden "$debian_thrust" --
-if [[ -n $toolkit ]]; then
-  expect_said no-debian 0 "Debian's libthrust-dev is not installed, so the CUDA \
-toolkit's Thrust is used; libthrust-dev's is cheaper at run time"
-  found_in no-debian-uses-toolkit "$toolkit/lib/cmake/thrust"
-else
-  expect_said no-debian 1 "$no_thrust"
+if configure_without no-debian "$debian_thrust"; then
+  if [[ -n $toolkit ]]; then
+    found_in no-debian-uses-toolkit "$toolkit/lib/cmake/thrust" \
+      "Debian's libthrust-dev is not installed, so the CUDA toolkit's \
+Thrust is used; libthrust-dev's is cheaper at run time"
+  else
+    expect_said no-debian 1 "$no_thrust"
+  fi
 fi
 
-configure no-thrust-at-all hidden "$debian_thrust $toolkit" --
-expect_said no-thrust-at-all 1 "$no_thrust"
+if configure_without no-thrust-at-all "$debian_thrust $toolkit"; then
+  expect_said no-thrust-at-all 1 "$no_thrust"
+fi
 
-configure system-without-debian hidden "$debian_thrust" -- \
-  -DSORTDEMO_THRUST=system
-expect_said system-without-debian 1 "SORTDEMO_THRUST is system, but the \
+if configure_without system-without-debian "$debian_thrust" \
+  -DSORTDEMO_THRUST=system; then
+  expect_said system-without-debian 1 "SORTDEMO_THRUST is system, but the \
 distribution's Thrust was not found; install Debian's libthrust-dev"
+fi
 
-configure cuda-toolkit-without-toolkit hidden "$toolkit" -- \
-  -DSORTDEMO_THRUST=cuda-toolkit
-expect_said cuda-toolkit-without-toolkit 1 \
-  "the CUDA toolkit's Thrust was not found"
+if configure_without cuda-toolkit-without-toolkit "$toolkit" \
+  -DSORTDEMO_THRUST=cuda-toolkit; then
+  expect_said cuda-toolkit-without-toolkit 1 \
+    "the CUDA toolkit's Thrust was not found"
+fi
 
 finish
