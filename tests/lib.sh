@@ -211,7 +211,8 @@ expect() {
 }
 
 # configure CASE [CMD...] -- [CMAKE_OPTION...]: configures the project, as
-# run does, in a fresh build tree $work/CASE with the build's C++ compiler.
+# run does, in the build tree $work/CASE (new at a case's first configure
+# step) with the build's C++ compiler.
 # CMD, where given, starts cmake (such as env VAR=VALUE).
 configure() {
   local name=$1 starter=()

@@ -101,13 +101,29 @@ if [[ -n $debian_thrust ]]; then
     -DSORTDEMO_THRUST=cuda-toolkit -DThrust_DIR="$debian_thrust"; then
     found_in thrust-dir-is-obeyed "$debian_thrust"
   fi
+  # The same trees configured again, with no option: a Thrust_DIR that the
+  # user set is kept, and a tree that fell back to another Thrust, or none,
+  # takes Debian's once it is installed.
+  if configure_without thrust-dir-is-obeyed ""; then
+    found_in thrust-dir-is-kept "$debian_thrust"
+  fi
+  if configure_without debian-installed-later "$debian_thrust" &&
+    configure_without debian-installed-later ""; then
+    found_in debian-installed-later "$debian_thrust"
+  fi
+  if [[ -n $toolkit ]] &&
+    configure_without changed-choice "" -DSORTDEMO_THRUST=system &&
+    configure_without changed-choice "" -DSORTDEMO_THRUST=cuda-toolkit; then
+    found_in changed-choice-is-obeyed "$toolkit/lib/cmake/thrust"
+  fi
 fi
 
 if configure_without no-debian "$debian_thrust"; then
   if [[ -n $toolkit ]]; then
     found_in no-debian-uses-toolkit "$toolkit/lib/cmake/thrust" \
       "Debian's libthrust-dev is not installed, so the CUDA toolkit's \
-Thrust is used; libthrust-dev's is cheaper at run time"
+Thrust is used; libthrust-dev's is cheaper at run time: install it \
+(scripts/install-deps.sh build does) and configure again to use it"
   else
     expect_said no-debian 1 "$no_thrust"
   fi
