@@ -1,26 +1,13 @@
 #!/usr/bin/env bash
-# Benchmark: measures a whole run of sortdemo as the configurations build it
-# (the default program, the dynamically linked one, and where the CUDA
-# toolkit is present the build with its Thrust and the CUDA build) beside two
-# comparison programs: the standard-library reference, in each linkage, and
-# the floor, a static program that writes the report with one write(2). It
-# checks that each writes the report, then prints one table: instructions
-# for the whole run and inside main (valgrind's callgrind: the same count on
-# a busy machine), the ratios to the floor and to the reference of the same
-# linkage, peak resident memory (GNU time) and binary size.
-#
-# Every program runs in an empty environment (env -i): a program's start-up
-# scans the environment, about 550 instructions a variable, so the caller's
-# environment would otherwise move every figure.
-#
-# sortdemo is measured in the build trees of the configure presets, which
-# the test command's workflows have made by then; the benchmark brings each
-# up to date (nothing to do after those workflows) and configures a missing
-# one itself. Only the comparison programs are its own, in build/bench.
+# Benchmark: counts the instructions of a whole run of sortdemo, and of its
+# main, as the configurations build it, beside a floor (one write(2) of the
+# report) and a standard-library reference, each in an empty environment,
+# and prints one table. With --check it also holds the figures to the
+# bounds below. HACKING.md says what it measures, why, and how to read it.
 #
 # usage: bench/run.sh [--check]
-#   --check  also fail when a figure exceeds its bound (below), naming the
-#            figure, its value and its bound
+#   --check  also fail when a figure exceeds its bound, naming the figure,
+#            its value, its bound and the Thrust release measured
 
 set -euo pipefail
 
@@ -31,15 +18,13 @@ report="$root/tests/expected_report.txt"
 
 # ---- Bounds ----
 
-# The default program: today 3.35 x the floor and 39,990 instructions inside
-# main (Thrust 1.17's three radix sorts and the report's formatted writes);
-# the bounds leave a little room and catch a regression.
+# The default program, with Debian's Thrust 1.17: its whole run over the
+# floor's and its instructions inside main (the three sorts and the report's
+# formatted writes). The CUDA build's whole run, with the C++ runtime linked
+# in. Each leaves a little room above the figure measured when it was set,
+# so that a regression fails.
 max_default_ratio=3.40
 max_default_in_main=40500
-# The CUDA build: about 400,000 with the C++ runtime linked in (the dynamic
-# loader binding the C library, the iostream set-up that Thrust's CUDA
-# system brings in, Thrust 3's sorts); a shared C++ runtime costs over two
-# million.
 max_cuda_whole=450000
 
 check=false
@@ -51,6 +36,17 @@ case ${1:-} in
   exit 2
   ;;
 esac
+
+# The measuring tools: valgrind for the instruction counts, GNU time for
+# the peak memory.
+for tool in valgrind /usr/bin/time; do
+  if ! "$tool" --version >/dev/null 2>&1; then
+    echo "bench: $tool is missing (no $tool that runs);" \
+      "scripts/install-deps.sh test installs it" >&2
+    exit 1
+  fi
+done
+valgrind=$(command -v valgrind)
 
 no_cuda_reason=$(scripts/check-cuda-toolkit.sh || true)
 
@@ -80,8 +76,6 @@ preset_program() {
   echo "$root/build/$preset/sortdemo"
 }
 
-valgrind=$(command -v valgrind)
-
 # instructions SCOPE PROGRAM: instructions that callgrind counts in one run
 # of PROGRAM in an empty environment: the whole run for SCOPE "run", only
 # what runs inside main for "main".
@@ -92,7 +86,11 @@ instructions() {
   if [[ $scope == main ]]; then
     options+=(--toggle-collect=main)
   fi
-  env -i "$valgrind" "${options[@]}" "$program" >/dev/null
+  if ! env -i "$valgrind" "${options[@]}" "$program" >/dev/null; then
+    echo "bench: callgrind could not measure $program; see" \
+      "$out/callgrind.log" >&2
+    exit 1
+  fi
   sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$out/callgrind.log"
 }
 
@@ -175,23 +173,34 @@ if ! $check; then
 fi
 failed=0
 
-# within FIGURE VALUE BOUND: says whether VALUE is at most BOUND.
+# thrust_of PRESET: which Thrust the preset's build tree was configured
+# with, since the bounds hold for one release each.
+thrust_of() {
+  local cache=$root/build/$1/CMakeCache.txt release dir
+  release=$(sed -n 's/^THRUST_VERSION:INTERNAL=//p' "$cache")
+  dir=$(sed -n 's/^Thrust_DIR:PATH=//p' "$cache")
+  echo "build/$1 uses Thrust ${release:-of an unknown release} from ${dir:-?}"
+}
+
+# within PRESET FIGURE VALUE BOUND: says whether VALUE, measured on the
+# preset's program, is at most BOUND.
 within() {
-  local figure=$1 value=$2 bound=$3
+  local preset=$1 figure=$2 value=$3 bound=$4
   if awk -v v="$value" -v b="$bound" 'BEGIN { exit !(v <= b) }'; then
     echo "bench: ok: $figure is $value, within $bound"
   else
-    echo "bench: $figure is $value, over its bound of $bound" >&2
+    echo "bench: $figure is $value, over its bound of $bound" \
+      "($(thrust_of "$preset"))" >&2
     failed=1
   fi
 }
 
-within "the default program's whole run (x floor)" \
+within default "the default program's whole run (x floor)" \
   "$(ratio "${whole[default]}" "$floor")" "$max_default_ratio"
-within "the default program's instructions inside main" \
+within default "the default program's instructions inside main" \
   "${in_main[default]}" "$max_default_in_main"
 if [[ -z $no_cuda_reason ]]; then
-  within "the CUDA build's whole run (instructions)" "${whole[cuda]}" \
+  within cuda "the CUDA build's whole run (instructions)" "${whole[cuda]}" \
     "$max_cuda_whole"
 else
   echo "bench: the CUDA build's bound is not checked: $no_cuda_reason"
