@@ -15,16 +15,22 @@ export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
 scripts/install-deps.sh test
 
-configurations=(default gcc-thrust-system gcc-thrust-cuda-toolkit
-  clang-thrust-system clang-thrust-cuda-toolkit cuda asan-ubsan memcheck lint)
+# The configurations are the workflow presets, in the order that
+# CMakePresets.json gives them.
+presets=$(cmake --list-presets=workflow)
+mapfile -t configurations < <(sed -n 's/^  "\([^"]*\)".*/\1/p' <<<"$presets")
+if ((${#configurations[@]} == 0)); then
+  echo "sortdemo: cmake lists no workflow preset:" >&2
+  echo "$presets" >&2
+  exit 1
+fi
 
-# Why a configuration cannot be built here; empty when it can.
+# Why a configuration cannot be built here; empty when it can. A preset
+# with cuda in its name is built with the CUDA toolkit.
 no_cuda_reason=$(scripts/check-cuda-toolkit.sh || true)
 skip_reason() {
   case $1 in
-  gcc-thrust-cuda-toolkit | clang-thrust-cuda-toolkit | cuda)
-    echo "$no_cuda_reason"
-    ;;
+  *cuda*) echo "$no_cuda_reason" ;;
   esac
 }
 
