@@ -8,6 +8,12 @@
 #   SORTDEMO_PROGRAM         the program
 #   SORTDEMO_FAILING_MALLOC  the test program with the failing allocator
 #   SORTDEMO_CUDA_RECORDER   the CUDA build's test program (CUDA build only)
+#   SORTDEMO_THRUST_SORTS    the test program of the three Thrust calls
+#   SORTDEMO_THRUST_VERSION  the release of the Thrust that the build found
+#   SORTDEMO_THRUST_DEFECT_INPUTS, SORTDEMO_THRUST_DEFECT_REASON
+#                            that release's entry in thrust_defects.cmake:
+#                            the inputs it sorts wrongly and why (empty
+#                            where it has none)
 #   SORTDEMO_STATIC, SORTDEMO_CUDA, SORTDEMO_MEMCHECK
 #                            1 or 0: the build's options of those names
 #                            (with SORTDEMO_MEMCHECK, every program runs

@@ -79,7 +79,7 @@ found_in() {
   elif [[ -z $found || $(readlink -f "$found") != "$want" ]]; then
     fail_case "$name" "Thrust was taken from '$found', not from $want"
   elif (($# > 2)) && ! says "$work/out" "$3"; then
-    fail_case "$name" "out does not say '$3':"
+    fail_case "$name" "standard output does not say '$3':"
     cat "$work/out"
   else
     echo "ok   $name"
