@@ -186,7 +186,8 @@ bool names_compiled_release(const std::string& release) {
     return false;
   }
   const std::string rest = release.substr(compiled.size());
-  return rest.empty() || rest.find_first_not_of(".0") == std::string::npos;
+  return rest.empty() ||
+         (rest[0] == '.' && rest.find_first_not_of(".0") == std::string::npos);
 }
 
 }  // namespace
