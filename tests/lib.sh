@@ -58,6 +58,17 @@ require() {
   done
 }
 
+# set_up_failed MESSAGE [FILE...]: ends the test as failed because a step
+# that its checks depend on went wrong, saying what and showing the files.
+set_up_failed() {
+  echo "FAIL set-up: $1"
+  shift
+  if (($# > 0)); then
+    cat -- "$@"
+  fi
+  exit 1
+}
+
 # set_up WHAT CMD [ARG...]: runs a step that the checks depend on, with its
 # standard output in $work/set-up.out and its standard error in
 # $work/set-up.err. When it fails, the test ends there as failed, saying
@@ -67,9 +78,8 @@ set_up() {
   shift
   "$@" >"$work/set-up.out" 2>"$work/set-up.err" || step_status=$?
   if ((step_status != 0)); then
-    echo "FAIL set-up: $what: '$*' exited with status $step_status:"
-    cat "$work/set-up.out" "$work/set-up.err"
-    exit 1
+    set_up_failed "$what: '$*' exited with status $step_status:" \
+      "$work/set-up.out" "$work/set-up.err"
   fi
 }
 
@@ -87,8 +97,7 @@ tracked_files() {
   # shellcheck disable=SC2034 # read by the scripts that call this
   mapfile -t tracked <"$work/set-up.out"
   if ((${#tracked[@]} == 0)); then
-    echo "FAIL set-up: git tracks no file that matches $*"
-    exit 1
+    set_up_failed "git tracks no file that matches $*"
   fi
 }
 

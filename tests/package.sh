@@ -15,8 +15,9 @@ if [[ ! -f ${packages[0]} ]]; then
 else
   set_up "reading the package's name" \
     dpkg-deb --field "${packages[0]}" Package
-  if [[ $(<"$work/set-up.out") != sortdemo ]]; then
-    fail_case deb-package "the package is named '$(<"$work/set-up.out")'"
+  package_name=$(<"$work/set-up.out")
+  if [[ $package_name != sortdemo ]]; then
+    fail_case deb-package "the package is named '$package_name'"
   fi
   set_up "unpacking the package" \
     dpkg-deb --extract "${packages[0]}" "$work/root"

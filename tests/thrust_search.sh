@@ -21,8 +21,7 @@ if dpkg-query --listfiles libthrust-dev >"$work/libthrust-dev.files" \
   config=$(grep -m1 '/thrust-config\.cmake$' "$work/libthrust-dev.files" ||
     true)
   if [[ -z $config ]]; then
-    echo "FAIL set-up: libthrust-dev is installed but has no thrust-config.cmake"
-    exit 1
+    set_up_failed "libthrust-dev is installed but has no thrust-config.cmake"
   fi
   debian_thrust=$(dirname "$config")
 fi
@@ -34,9 +33,8 @@ if "$source_dir/scripts/check-cuda-toolkit.sh" >/dev/null; then
     "$nvcc" --dryrun -x cu -c /dev/null -o /dev/null
   toolkit=$(sed -n 's|^#\$ _HERE_=\(.*\)/bin$|\1|p' "$work/set-up.err")
   if [[ -z $toolkit ]]; then
-    echo "FAIL set-up: '$nvcc --dryrun' does not say where the toolkit lives:"
-    cat "$work/set-up.err"
-    exit 1
+    set_up_failed "'$nvcc --dryrun' does not say where the toolkit lives:" \
+      "$work/set-up.err"
   fi
 fi
 
