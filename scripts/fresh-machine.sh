@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# Runs the README's two commands, scripts/run.sh and then scripts/test.sh,
+# on a clean clone of this repository's HEAD on a fresh stock Debian
+# machine of the given release, and prints each command's closing line and
+# wall time. The machine is a minimal debootstrap of the release (made once
+# and kept as a tarball in the cache directory, then unpacked anew for
+# every run) with git added, entered with bwrap. With --cuda-toolkit this
+# machine's CUDA toolkit is laid out in it as NVIDIA's packages lay it out:
+# the toolkit in /usr/local/cuda-<version>, a /usr/local/cuda link to it,
+# and nvcc not on PATH. Each command's whole output is kept in the run's
+# directory, which the last line names. For maintainers: it needs root and
+# the package mirror, and is not part of the test command.
+#
+# usage: scripts/fresh-machine.sh 12|13 [--cuda-toolkit]
+#   SORTDEMO_FRESH_CACHE  where the tarballs and runs go
+#                         (default /var/tmp/sortdemo-fresh)
+
+set -euo pipefail
+repository=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+usage() {
+  echo "usage: scripts/fresh-machine.sh 12|13 [--cuda-toolkit]" >&2
+  exit 2
+}
+
+case ${1:-} in
+12) suite=bookworm ;;
+13) suite=trixie ;;
+*) usage ;;
+esac
+release=$1
+toolkit=""
+case ${2:-} in
+"") ;;
+--cuda-toolkit)
+  if [[ ! -x /usr/local/cuda/bin/nvcc ]]; then
+    echo "fresh-machine: this machine has no CUDA toolkit in /usr/local/cuda" >&2
+    exit 1
+  fi
+  toolkit=$(readlink -f /usr/local/cuda)
+  ;;
+*) usage ;;
+esac
+(($# <= 2)) || usage
+
+if ((EUID != 0)); then
+  echo "fresh-machine: needs root (debootstrap and bwrap as root)" >&2
+  exit 1
+fi
+for tool in debootstrap bwrap; do
+  if ! command -v "$tool" >/dev/null; then
+    apt-get update
+    DEBIAN_FRONTEND=noninteractive apt-get install --yes \
+      --no-install-recommends debootstrap bubblewrap
+    break
+  fi
+done
+
+# The mirror this machine's own package sources name, so that the fresh
+# machine reaches the same one.
+mirror=$(sed -n 's/^URIs: *\([^ ]*\).*/\1/p' \
+  /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n 1 || true)
+if [[ -z $mirror ]]; then
+  mirror=$(awk '$1 == "deb" { print $2; exit }' /etc/apt/sources.list \
+    2>/dev/null || true)
+fi
+if [[ -z $mirror ]]; then
+  echo "fresh-machine: no package mirror in /etc/apt/sources.list.d or" \
+    "/etc/apt/sources.list" >&2
+  exit 1
+fi
+
+cache=${SORTDEMO_FRESH_CACHE:-/var/tmp/sortdemo-fresh}
+mkdir -p "$cache"
+tarball=$cache/$suite.tar
+if [[ ! -f $tarball ]]; then
+  echo "fresh-machine: making a minimal Debian $release ($suite)"
+  rm -rf "$cache/$suite.new"
+  debootstrap --variant=minbase --include=git,ca-certificates "$suite" \
+    "$cache/$suite.new" "$mirror" >"$cache/$suite.debootstrap.log" 2>&1 || {
+    echo "fresh-machine: debootstrap failed; see" \
+      "$cache/$suite.debootstrap.log" >&2
+    exit 1
+  }
+  tar -C "$cache/$suite.new" -cf "$tarball.part" .
+  mv "$tarball.part" "$tarball"
+  rm -rf "$cache/$suite.new"
+fi
+
+run_dir=$(mktemp -d "$cache/run-$release-XXXXXX")
+root=$run_dir/root
+# The machine goes when the run ends; the logs stay.
+trap 'rm -rf "$root"' EXIT
+mkdir "$root"
+tar -C "$root" -xf "$tarball"
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+git clone --quiet --no-local "$repository" "$root/root/sortdemo"
+
+machine=(bwrap --bind "$root" / --dev /dev --proc /proc
+  --perms 1777 --tmpfs /tmp --die-with-parent --chdir /root/sortdemo)
+if [[ -n $toolkit ]]; then
+  name=$(basename "$toolkit")
+  mkdir -p "$root/usr/local/$name"
+  ln -sfn "$name" "$root/usr/local/cuda"
+  machine+=(--ro-bind "$toolkit" "/usr/local/$name")
+fi
+# A new login's environment: nothing of this shell's.
+machine+=(env -i HOME=/root USER=root LOGNAME=root SHELL=/bin/bash
+  TERM=dumb LANG=C.UTF-8
+  PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin)
+
+with="no CUDA toolkit"
+if [[ -n $toolkit ]]; then
+  with="the CUDA toolkit in /usr/local/$(basename "$toolkit")"
+fi
+echo "fresh-machine: Debian $release ($suite), $with, a clean clone of" \
+  "$(git -C "$repository" rev-parse --short HEAD)"
+
+status=0
+for command in scripts/run.sh scripts/test.sh; do
+  log=$run_dir/$(basename "$command" .sh).log
+  start=$SECONDS
+  command_status=0
+  "${machine[@]}" "$command" </dev/null >"$log" 2>&1 || command_status=$?
+  seconds=$((SECONDS - start))
+  last=$(tail -n 1 "$log")
+  echo "$command: exit $command_status in ${seconds} s: $last"
+  if ((command_status != 0)); then
+    status=1
+  fi
+done
+echo "fresh-machine: logs in $run_dir"
+exit "$status"
