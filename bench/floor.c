@@ -1,6 +1,7 @@
 /* The benchmark's floor: the least a static program can do to produce
    sortdemo's report, one write(2) of its 84 bytes. */
 
+#include <stddef.h>
 #include <unistd.h>
 
 static const char report[] =

@@ -48,97 +48,136 @@ for tool in valgrind /usr/bin/time; do
 done
 valgrind=$(command -v valgrind)
 
-no_cuda_reason=$(scripts/check-cuda-toolkit.sh || true)
+# The CUDA toolkit, found as the test command and the build find it.
+no_cuda_reason=""
+if nvcc=$(scripts/find-cuda-toolkit.sh); then
+  export CUDACXX=$nvcc
+else
+  no_cuda_reason=$nvcc
+fi
 
 mkdir -p "$out"
 log="$out/build.log"
 : >"$log"
 
-# logged CMD...: runs CMD with its output in the build log, and ends the
-# benchmark, saying so, when it fails (also from inside a command
-# substitution, where errexit does not reach).
+# What could not be measured, one line each: "name: reason". The benchmark
+# measures everything else, prints its table, then names these and fails.
+unmeasured=()
+
+# logged CMD...: runs CMD with its output in the build log; on failure
+# says which command failed and returns its status.
 logged() {
-  "$@" >>"$log" 2>&1 || {
-    echo "bench: '$*' failed; see $log" >&2
-    exit 1
-  }
+  local command_status=0
+  "$@" >>"$log" 2>&1 || command_status=$?
+  if ((command_status != 0)); then
+    echo "'$*' failed with status $command_status (see $log)"
+  fi
+  return "$command_status"
 }
 
-# preset_program PRESET: brings sortdemo in the build tree of the configure
-# preset PRESET up to date, configuring the tree first if it is missing,
-# and prints the program's path.
-preset_program() {
+# build_preset PRESET: brings sortdemo in the build tree of the configure
+# preset PRESET up to date, configuring the tree first if it is missing;
+# on failure prints why.
+build_preset() {
   local preset=$1
   if [[ ! -f $root/build/$preset/CMakeCache.txt ]]; then
-    logged cmake --preset "$preset"
+    logged cmake --preset "$preset" || return 1
   fi
   logged cmake --build --preset "$preset" --target sortdemo
-  echo "$root/build/$preset/sortdemo"
 }
 
 # instructions SCOPE PROGRAM: instructions that callgrind counts in one run
 # of PROGRAM in an empty environment: the whole run for SCOPE "run", only
-# what runs inside main for "main".
+# what runs inside main for "main". On failure prints why.
 instructions() {
-  local scope=$1 program=$2
+  local scope=$1 program=$2 count
   local options=(--tool=callgrind --callgrind-out-file=/dev/null
     --log-file="$out/callgrind.log")
   if [[ $scope == main ]]; then
     options+=(--toggle-collect=main)
   fi
   if ! env -i "$valgrind" "${options[@]}" "$program" >/dev/null; then
-    echo "bench: callgrind could not measure $program; see" \
-      "$out/callgrind.log" >&2
-    exit 1
+    echo "callgrind could not measure it (see $out/callgrind.log)"
+    return 1
   fi
-  sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$out/callgrind.log"
+  count=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$out/callgrind.log")
+  if [[ -z $count ]]; then
+    echo "callgrind gave no count (see $out/callgrind.log)"
+    return 1
+  fi
+  echo "$count"
 }
 
 rows=()
 declare -A whole=() in_main=()
 
 # measure NAME LINKAGE PROGRAM: checks that PROGRAM writes the report, then
-# measures it and keeps a table row.
+# measures it and keeps a table row; what goes wrong goes to $unmeasured.
 measure() {
-  local name=$1 linkage=$2 program=$3
+  local name=$1 linkage=$2 program=$3 rss size run_count main_count
+  if [[ ! -x $program ]]; then
+    unmeasured+=("$name: $program was not built")
+    return
+  fi
   if ! env -i "$program" >"$out/report.txt" ||
     ! cmp -s "$out/report.txt" "$report"; then
-    echo "bench: $name does not write the expected report" >&2
-    exit 1
+    unmeasured+=("$name: $program does not write the expected report")
+    return
   fi
-  local rss size
-  whole[$name]=$(instructions run "$program")
-  in_main[$name]=$(instructions main "$program")
+  if ! run_count=$(instructions run "$program") ||
+    ! main_count=$(instructions main "$program"); then
+    unmeasured+=("$name: ${main_count:-$run_count}")
+    return
+  fi
+  whole[$name]=$run_count
+  in_main[$name]=$main_count
   rss=$(env -i /usr/bin/time -f %M "$program" 2>&1 >/dev/null)
   size=$(stat -c %s "$program")
-  rows+=("$name|$linkage|${whole[$name]}|${in_main[$name]}|$rss|$size")
+  rows+=("$name|$linkage|$run_count|$main_count|$rss|$size")
 }
 
-# ratio A B: A / B with two decimals.
+# measure_preset NAME LINKAGE PRESET: builds the preset's program, then
+# measures it as measure does.
+measure_preset() {
+  local name=$1 linkage=$2 preset=$3 why
+  if ! why=$(build_preset "$preset"); then
+    unmeasured+=("$name: building build/$preset: $why")
+    return
+  fi
+  measure "$name" "$linkage" "$root/build/$preset/sortdemo"
+}
+
+# ratio A B: A / B with two decimals, or "-" where either is missing.
 ratio() {
+  if [[ -z $1 || -z $2 ]]; then
+    echo "-"
+    return
+  fi
   awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'
 }
 
 # ---- Build and measure ----
 
 comparison="$out/comparison"
-if [[ ! -f $comparison/CMakeCache.txt ]]; then
-  logged cmake -S "$root/bench" -B "$comparison"
+if why=$({ [[ -f $comparison/CMakeCache.txt ]] ||
+  logged cmake -S "$root/bench" -B "$comparison"; } &&
+  logged cmake --build "$comparison"); then
+  measure floor static "$comparison/floor"
+  for linkage in static dynamic static-cxx; do
+    measure "std_sort_reference/$linkage" "$linkage" \
+      "$comparison/std_sort_reference_$linkage"
+  done
+else
+  unmeasured+=("the comparison programs: $why")
 fi
-logged cmake --build "$comparison"
-measure floor static "$comparison/floor"
-for linkage in static dynamic static-cxx; do
-  measure "std_sort_reference/$linkage" "$linkage" \
-    "$comparison/std_sort_reference_$linkage"
-done
 
 # The memcheck configuration's program is the dynamically linked release
 # build; its tests run under valgrind, the program itself is the same.
-measure default static "$(preset_program default)"
-measure dynamic dynamic "$(preset_program memcheck)"
+measure_preset default static default
+measure_preset dynamic dynamic memcheck
 if [[ -z $no_cuda_reason ]]; then
-  measure thrust-cuda-toolkit static "$(preset_program gcc-thrust-cuda-toolkit)"
-  measure cuda static-cxx "$(preset_program cuda)"
+  measure_preset thrust-cuda-toolkit static gcc-thrust-cuda-toolkit
+  measure_preset cuda static-cxx cuda
 else
   echo "bench: the builds with the CUDA toolkit are not measured:" \
     "$no_cuda_reason"
@@ -146,7 +185,7 @@ fi
 
 # ---- Table ----
 
-floor=${whole[floor]}
+floor=${whole[floor]:-}
 echo "$(date -u +%Y-%m-%d), $(nproc) x $(grep -m1 'model name' /proc/cpuinfo |
   sed 's/.*: //'), every program in an empty environment"
 format='| %-29s | %-10s | %12s | %9s | %7s | %7s | %8s | %8s |\n'
@@ -159,26 +198,31 @@ for row in "${rows[@]}"; do
   # shellcheck disable=SC2059
   printf "$format" "$name" "$linkage" "$total" "$main" \
     "$(ratio "$total" "$floor")" \
-    "$(ratio "$total" "${whole[std_sort_reference/$linkage]}")" \
+    "$(ratio "$total" "${whole[std_sort_reference/$linkage]:-}")" \
     "$rss" "$((size / 1024))"
 done
 echo "x floor: whole-run instructions over the floor's; x std: over the"
 echo "standard-library reference's of the same linkage. static-cxx: the C++"
 echo "runtime linked in, the C library shared."
 
+failed=0
+for line in "${unmeasured[@]}"; do
+  echo "bench: not measured: $line" >&2
+  failed=1
+done
+
 # ---- Check ----
 
 if ! $check; then
-  exit 0
+  exit "$failed"
 fi
-failed=0
 
 # thrust_of PRESET: which Thrust the preset's build tree was configured
 # with, since the bounds hold for one release each.
 thrust_of() {
   local cache=$root/build/$1/CMakeCache.txt release dir
   release=$(sed -n 's/^THRUST_VERSION:INTERNAL=//p' "$cache")
-  dir=$(sed -n 's/^Thrust_DIR:PATH=//p' "$cache")
+  dir=$(sed -n 's/^SORTDEMO_THRUST_DIR:INTERNAL=//p' "$cache")
   echo "build/$1 uses Thrust ${release:-of an unknown release} from ${dir:-?}"
 }
 
@@ -186,7 +230,9 @@ thrust_of() {
 # preset's program, is at most BOUND.
 within() {
   local preset=$1 figure=$2 value=$3 bound=$4
-  if awk -v v="$value" -v b="$bound" 'BEGIN { exit !(v <= b) }'; then
+  if [[ -z $value || $value == - ]]; then
+    echo "bench: $figure is not checked, as it was not measured" >&2
+  elif awk -v v="$value" -v b="$bound" 'BEGIN { exit !(v <= b) }'; then
     echo "bench: ok: $figure is $value, within $bound"
   else
     echo "bench: $figure is $value, over its bound of $bound" \
@@ -196,11 +242,11 @@ within() {
 }
 
 within default "the default program's whole run (x floor)" \
-  "$(ratio "${whole[default]}" "$floor")" "$max_default_ratio"
+  "$(ratio "${whole[default]:-}" "$floor")" "$max_default_ratio"
 within default "the default program's instructions inside main" \
-  "${in_main[default]}" "$max_default_in_main"
+  "${in_main[default]:-}" "$max_default_in_main"
 if [[ -z $no_cuda_reason ]]; then
-  within cuda "the CUDA build's whole run (instructions)" "${whole[cuda]}" \
+  within cuda "the CUDA build's whole run (instructions)" "${whole[cuda]:-}" \
     "$max_cuda_whole"
 else
   echo "bench: the CUDA build's bound is not checked: $no_cuda_reason"

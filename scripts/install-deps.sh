@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that sortdemo needs and this machine lacks,
-# through apt-get (with sudo when not run as root).
+# through apt-get: as root, or through sudo for another user. A user who is
+# neither gets one line naming the packages to install, and the command
+# fails. The lists hold everything beyond a minimal Debian 12 or 13
+# (debootstrap --variant=minbase).
 #
 # usage: scripts/install-deps.sh build|test
 #   build  what building and running the program needs
@@ -12,8 +15,10 @@ packages=(cmake make g++ libthrust-dev)
 case ${1:-} in
 build) ;;
 test)
+  # file: cpack's Debian generator reads the program's shared-library
+  # needs with it.
   packages+=(binutils coreutils clang clang-format clang-tidy cppcheck
-    valgrind man-db dpkg-dev time shellcheck strace bsdutils)
+    valgrind man-db dpkg-dev file time shellcheck strace bsdutils)
   ;;
 *)
   echo "usage: scripts/install-deps.sh build|test" >&2
@@ -35,6 +40,11 @@ fi
 
 as_root=()
 if ((EUID != 0)); then
+  if ! command -v sudo >/dev/null; then
+    echo "sortdemo: cannot install ${missing[*]}: not root and no sudo;" \
+      "install them as root (apt-get install ${missing[*]})" >&2
+    exit 1
+  fi
   as_root=(sudo)
 fi
 echo "sortdemo: installing ${missing[*]}"

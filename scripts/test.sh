@@ -26,8 +26,14 @@ if ((${#configurations[@]} == 0)); then
 fi
 
 # Why a configuration cannot be built here; empty when it can. A preset
-# with cuda in its name is built with the CUDA toolkit.
-no_cuda_reason=$(scripts/check-cuda-toolkit.sh || true)
+# with cuda in its name is built with the CUDA toolkit, whose nvcc every
+# configure step and the benchmark are given as CUDACXX.
+no_cuda_reason=""
+if nvcc=$(scripts/find-cuda-toolkit.sh); then
+  export CUDACXX=$nvcc
+else
+  no_cuda_reason=$nvcc
+fi
 skip_reason() {
   case $1 in
   *cuda*) echo "$no_cuda_reason" ;;

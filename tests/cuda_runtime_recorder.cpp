@@ -10,6 +10,7 @@
 // the generated code refers to end the test program if they are reached.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -43,7 +44,7 @@ namespace {
 // number.
 constexpr unsigned fat_binary_wrapper_magic = 0x466243b1U;
 
-enum class Phase { before_main, in_main, after_main };
+enum class Phase : std::uint8_t { before_main, in_main, after_main };
 
 Phase phase = Phase::before_main;
 int registrations = 0;
@@ -80,6 +81,9 @@ void record(const char* event, const char* detail) {
 
 }  // namespace
 
+// The parameter keeps the CUDA runtime's own type, which the registration
+// code that nvcc generates calls with.
+// cppcheck-suppress constParameterPointer
 void** __cudaRegisterFatBinary(void* fat_binary) {
   ++registrations;
   unsigned magic = 0;

@@ -33,8 +33,11 @@ long allocations_to_failure = 0;
 }  // namespace
 
 void* __wrap_malloc(std::size_t size) {
-  if (allocations_to_failure > 0 && --allocations_to_failure == 0) {
-    return nullptr;  // one failure only: the error path may allocate again
+  if (allocations_to_failure > 0) {
+    --allocations_to_failure;
+    if (allocations_to_failure == 0) {
+      return nullptr;  // one failure only: the error path may allocate again
+    }
   }
   return __real_malloc(size);
 }

@@ -27,8 +27,7 @@ if dpkg-query --listfiles libthrust-dev >"$work/libthrust-dev.files" \
 fi
 # nvcc says where it lives, whatever links or wrappers lead to it.
 toolkit=""
-if "$source_dir/scripts/check-cuda-toolkit.sh" >/dev/null; then
-  nvcc=$(command -v nvcc || echo /usr/local/cuda/bin/nvcc)
+if nvcc=$("$source_dir/scripts/find-cuda-toolkit.sh"); then
   set_up "asking nvcc where the CUDA toolkit lives" \
     "$nvcc" --dryrun -x cu -c /dev/null -o /dev/null
   toolkit=$(sed -n 's|^#\$ _HERE_=\(.*\)/bin$|\1|p' "$work/set-up.err")

@@ -137,14 +137,16 @@ std::string check_sort_by_key(const std::vector<int>& input) {
   std::vector<int> keys = input;
   std::vector<char> values(input.size());
   for (std::size_t i = 0; i < values.size(); ++i) {
-    values[i] = static_cast<char>('a' + i % 26);
+    values[i] = static_cast<char>('a' + (i % 26));
   }
   std::vector<std::pair<int, char>> want;
+  want.reserve(input.size());
   for (std::size_t i = 0; i < input.size(); ++i) {
     want.emplace_back(input[i], values[i]);
   }
   thrust::sort_by_key(keys.data(), keys.data() + keys.size(), values.data());
   std::vector<std::pair<int, char>> got;
+  got.reserve(keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i) {
     got.emplace_back(keys[i], values[i]);
   }
