@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the README's two commands, scripts/run.sh and then scripts/test.sh,
 # on a clean clone of this repository's HEAD on a fresh stock Debian
 # machine of the given release, and prints each command's closing line and
@@ -58,8 +59,8 @@ done
 
 # The mirror this machine's own package sources name, so that the fresh
 # machine reaches the same one.
-mirror=$(sed -n 's/^URIs: *\([^ ]*\).*/\1/p' \
-  /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n 1 || true)
+mirror=$(sed -n 's/^URIs: *\([^ ]*\).*/\1/p;T;q' \
+  /etc/apt/sources.list.d/*.sources 2>/dev/null || true)
 if [[ -z $mirror ]]; then
   mirror=$(awk '$1 == "deb" { print $2; exit }' /etc/apt/sources.list \
     2>/dev/null || true)
