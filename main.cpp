@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sortdemo: runs three Thrust sorts on fixed data in host memory (ascending,
 // stable descending with a comparator, key-value) and writes their results
 // as a five-line report to standard output.

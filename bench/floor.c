@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The benchmark's floor: the least a static program can do to produce
    sortdemo's report, one write(2) of its 84 bytes. */
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Benchmark: counts the instructions of a whole run of sortdemo, and of its
 # main, as the configurations build it, beside a floor (one write(2) of the
 # report) and a standard-library reference, each in an empty environment,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The benchmark's reference: sortdemo's report made with the standard
 // library's sorts instead of Thrust's, written the same way, so that the
 // difference between the two is what the sorting library costs.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Finds the CUDA toolkit as the build does: the nvcc that CUDACXX names,
 # otherwise nvcc on PATH, otherwise /usr/local/cuda/bin/nvcc (where NVIDIA's
 # packages put it without adding it to PATH). Prints that nvcc's path and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages that sortdemo needs and this machine lacks,
 # through apt-get: as root, or through sudo for another user. A user who is
 # neither gets one line naming the packages to install, and the command

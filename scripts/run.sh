@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds sortdemo in its default configuration
 # (build/default) and runs it.
 #

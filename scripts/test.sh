@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, then builds and tests every configuration this
 # machine can build (the workflow presets of CMakePresets.json), one after
 # another in build/<configuration>, runs the benchmark in its checking mode

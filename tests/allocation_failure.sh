@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Allocation failure inside each sort: the test program (the main object
 # module linked with failing_malloc.cpp) is run once for each allocation
 # that the program's main makes, with that one allocation failing. Every

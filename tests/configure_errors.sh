@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Configure errors: option combinations that cannot build stop the configure
 # step with a message that says why, before anything is built.
 

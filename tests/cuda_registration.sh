@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # CUDA module registration: the program built with nvcc carries a device-code
 # module, and the test program linked from the same main object module with
 # a recording stand-in for the CUDA runtime shows that start-up registers it

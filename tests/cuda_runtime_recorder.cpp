@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test-only stand-in for the CUDA runtime's module-registration entry
 // points, linked with the CUDA-compiled main object module in place of the
 // real runtime. It writes to standard error what the start-up and exit code

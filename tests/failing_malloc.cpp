@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test-only companion to the main object module: makes one chosen memory
 // allocation fail while the program's main runs, as when memory runs out,
 // so that the program's handling of a failing sort can be watched from

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Formatting: each C and C++ source of the repository is exactly as
 # clang-format, with the project's .clang-format, writes it. With --fix,
 # rewrites the ones that are not. The build targets format-check and

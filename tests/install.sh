@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Install: the install step puts sortdemo, the main object module and the
 # manual page in place under the prefix, and the program it puts there
 # writes the report.

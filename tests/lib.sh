@@ -1,4 +1,5 @@
 # shellcheck shell=bash
+# SPDX-License-Identifier: MIT
 # Helpers shared by the test scripts: run a program with its standard output
 # and standard error captured, then compare what it did, byte for byte, with
 # what was expected. Sourced, not run.

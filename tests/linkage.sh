@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Linkage: the program needs at run time exactly the shared libraries that
 # its configuration chooses. Static: none at all. The CUDA build, static:
 # the C library alone (the CUDA runtime loads the GPU driver through it),

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The object module: main.o is a relocatable object that defines the global
 # array a (external data of six ints), main and PRINT, and keeps the
 # element count N to itself.

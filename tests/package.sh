@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Package: the Debian package that cpack makes is named sortdemo and holds
 # sortdemo, the main object module and the manual page, and the program in
 # it writes the report.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The report: whatever the program is started with and whatever kind of file
 # its standard output is, it writes exactly the expected 84 bytes, nothing
 # on standard error, and exits with status 0.

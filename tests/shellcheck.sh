@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Shell scripts: every shell script of the repository passes shellcheck,
 # with the project's .shellcheckrc. The build target shellcheck runs this
 # script.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Known defects of Thrust releases in the three calls that sortdemo makes
 # (thrust::sort, thrust::stable_sort with thrust::greater<int>,
 # thrust::sort_by_key), on plain host pointers. Configuring with a listed

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Finding Thrust: with no option, configuring takes Debian's Thrust where it
 # is installed and the CUDA toolkit's otherwise, saying so; with neither it
 # stops with one message that says what to install. An explicit choice is

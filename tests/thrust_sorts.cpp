@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test program: makes the three Thrust calls that sortdemo's main makes
 // (thrust::sort, thrust::stable_sort with thrust::greater<int>,
 // thrust::sort_by_key with char values), on plain host pointers as main

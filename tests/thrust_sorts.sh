@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Thrust calls beyond the report's data: the test program (built from
 # thrust_sorts.cpp as main is built) makes the program's three Thrust calls
 # on a table of inputs and compares each with the standard library. A

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Write errors: when standard output cannot take the report, the program says
 # why on standard error, in one line, with the reason of the write that
 # failed, and exits with status 1; what reached standard output is a prefix
