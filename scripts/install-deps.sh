@@ -19,7 +19,7 @@ test)
   # file: cpack's Debian generator reads the program's shared-library
   # needs with it.
   packages+=(binutils coreutils clang clang-format clang-tidy cppcheck
-    valgrind man-db dpkg-dev file time shellcheck strace bsdutils)
+    valgrind man-db dpkg-dev file lintian time shellcheck strace bsdutils)
   ;;
 *)
   echo "usage: scripts/install-deps.sh build|test" >&2

@@ -271,12 +271,13 @@ expect_said() {
 }
 
 # expect_installed CASE ROOT: checks that the prefix ROOT holds the program,
-# the object module and the manual page, and that the program there writes
-# the report.
+# the object module, the compressed manual page, the copyright file and the
+# changelog, and that the program there writes the report.
 expect_installed() {
   local name=$1 root=$2 file
   for file in bin/sortdemo "$SORTDEMO_INSTALL_OBJECT_DIR/main.o" \
-    share/man/man1/sortdemo.1; do
+    share/man/man1/sortdemo.1.gz share/doc/sortdemo/copyright \
+    share/doc/sortdemo/changelog.gz; do
     if [[ ! -f $root/$file ]]; then
       fail_case "$name" "$file is missing"
     fi
