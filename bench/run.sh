@@ -19,12 +19,15 @@ report="$root/tests/expected_report.txt"
 
 # ---- Bounds ----
 
-# The default program, with Debian's Thrust 1.17: its whole run over the
-# floor's and its instructions inside main (the three sorts and the report's
-# formatted writes). The CUDA build's whole run, with the C++ runtime linked
-# in. Each leaves a little room above the figure measured when it was set,
-# so that a regression fails.
-max_default_ratio=3.40
+# The default program's whole run over the floor's, by the linkage that the
+# build chose: -static where the toolchain's static start only records the
+# frames (it then starts close to the floor), -static-pie where it reads
+# them all (its self-relocation is then the larger share of a smaller
+# start). Its instructions inside main (the three sorts and the report's
+# formatted writes), with Debian's Thrust. The CUDA build's whole run, with
+# the C++ runtime linked in. Each leaves a little room above the figure
+# measured when it was set, so that a regression fails.
+declare -A max_default_ratio=([static]=3.40 [static-pie]=2.60)
 max_default_in_main=40500
 max_cuda_whole=450000
 
@@ -137,15 +140,35 @@ measure() {
   rows+=("$name|$linkage|$run_count|$main_count|$rss|$size")
 }
 
-# measure_preset NAME LINKAGE PRESET: builds the preset's program, then
-# measures it as measure does.
+# linkage_of TREE: how the build tree's sortdemo is linked.
+linkage_of() {
+  sed -n 's/^SORTDEMO_LINKAGE:INTERNAL=//p' "$1/CMakeCache.txt"
+}
+
+# measure_preset NAME PRESET: builds the preset's program, then measures it
+# as measure does.
 measure_preset() {
-  local name=$1 linkage=$2 preset=$3 why
+  local name=$1 preset=$2 why
   if ! why=$(build_preset "$preset"); then
     unmeasured+=("$name: building build/$preset: $why")
     return
   fi
-  measure "$name" "$linkage" "$root/build/$preset/sortdemo"
+  measure "$name" "$(linkage_of "$root/build/$preset")" \
+    "$root/build/$preset/sortdemo"
+}
+
+# measure_linked NAME LINKAGE: builds the default program in a tree of the
+# benchmark's own with SORTDEMO_STATIC_LINKAGE=LINKAGE, then measures it.
+measure_linked() {
+  local name=$1 linkage=$2 tree=$out/default-$2 why
+  if ! why=$({ [[ -f $tree/CMakeCache.txt ]] ||
+    logged cmake -S "$root" -B "$tree" -DBUILD_TESTING=OFF \
+      -DSORTDEMO_STATIC_LINKAGE="$linkage"; } &&
+    logged cmake --build "$tree" --target sortdemo); then
+    unmeasured+=("$name: building $tree: $why")
+    return
+  fi
+  measure "$name" "$linkage" "$tree/sortdemo"
 }
 
 # ratio A B: A / B with two decimals, or "-" where either is missing.
@@ -163,8 +186,10 @@ comparison="$out/comparison"
 if why=$({ [[ -f $comparison/CMakeCache.txt ]] ||
   logged cmake -S "$root/bench" -B "$comparison"; } &&
   logged cmake --build "$comparison"); then
-  measure floor static "$comparison/floor"
-  for linkage in static dynamic static-cxx; do
+  for linkage in static static-pie; do
+    measure "floor/$linkage" "$linkage" "$comparison/floor_$linkage"
+  done
+  for linkage in static static-pie dynamic static-cxx; do
     measure "std_sort_reference/$linkage" "$linkage" \
       "$comparison/std_sort_reference_$linkage"
   done
@@ -174,11 +199,18 @@ fi
 
 # The memcheck configuration's program is the dynamically linked release
 # build; its tests run under valgrind, the program itself is the same.
-measure_preset default static default
-measure_preset dynamic dynamic memcheck
+measure_preset default default
+# The default program in the self-contained linkage that the build did not
+# choose, so that the choice can be seen.
+default_linkage=$(linkage_of "$root/build/default" 2>/dev/null || true)
+case $default_linkage in
+static) measure_linked default/static-pie static-pie ;;
+static-pie) measure_linked default/static static ;;
+esac
+measure_preset dynamic memcheck
 if [[ -z $no_cuda_reason ]]; then
-  measure_preset thrust-cuda-toolkit static gcc-thrust-cuda-toolkit
-  measure_preset cuda static-cxx cuda
+  measure_preset thrust-cuda-toolkit gcc-thrust-cuda-toolkit
+  measure_preset cuda cuda
 else
   echo "bench: the builds with the CUDA toolkit are not measured:" \
     "$no_cuda_reason"
@@ -186,7 +218,14 @@ fi
 
 # ---- Table ----
 
-floor=${whole[floor]:-}
+# The floor is the cheaper of the two self-contained starts.
+floor=""
+for linkage in static static-pie; do
+  count=${whole[floor/$linkage]:-}
+  if [[ -n $count ]] && { [[ -z $floor ]] || ((count < floor)); }; then
+    floor=$count
+  fi
+done
 echo "$(date -u +%Y-%m-%d), $(nproc) x $(grep -m1 'model name' /proc/cpuinfo |
   sed 's/.*: //'), every program in an empty environment"
 format='| %-29s | %-10s | %12s | %9s | %7s | %7s | %8s | %8s |\n'
@@ -202,8 +241,8 @@ for row in "${rows[@]}"; do
     "$(ratio "$total" "${whole[std_sort_reference/$linkage]:-}")" \
     "$rss" "$((size / 1024))"
 done
-echo "x floor: whole-run instructions over the floor's; x std: over the"
-echo "standard-library reference's of the same linkage. static-cxx: the C++"
+echo "x floor: whole-run instructions over the floor's (the cheaper floor); x std:"
+echo "over the standard-library reference's of the same linkage. static-cxx: the C++"
 echo "runtime linked in, the C library shared."
 
 failed=0
@@ -242,8 +281,16 @@ within() {
   fi
 }
 
-within default "the default program's whole run (x floor)" \
-  "$(ratio "${whole[default]:-}" "$floor")" "$max_default_ratio"
+if [[ -n ${max_default_ratio[$default_linkage]:-} ]]; then
+  within default \
+    "the default program's whole run (x floor), linked -$default_linkage," \
+    "$(ratio "${whole[default]:-}" "$floor")" \
+    "${max_default_ratio[$default_linkage]}"
+else
+  echo "bench: the default program is linked '$default_linkage', which has" \
+    "no bound" >&2
+  failed=1
+fi
 within default "the default program's instructions inside main" \
   "${in_main[default]:-}" "$max_default_in_main"
 if [[ -z $no_cuda_reason ]]; then

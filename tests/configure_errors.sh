@@ -14,6 +14,10 @@ configure memcheck-static -- -DSORTDEMO_MEMCHECK=ON -DSORTDEMO_STATIC=ON
 expect_said memcheck-static 1 \
   "memcheck cannot watch the allocator of a static program"
 
+configure unknown-static-linkage -- -DSORTDEMO_STATIC_LINKAGE=bogus
+expect_said unknown-static-linkage 1 \
+  "SORTDEMO_STATIC_LINKAGE is 'bogus'; expected auto, static or static-pie"
+
 configure unknown-thrust -- -DSORTDEMO_THRUST=bogus
 expect_said unknown-thrust 1 \
   "SORTDEMO_THRUST is 'bogus'; expected auto, system or cuda-toolkit"

@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Linkage: the program needs at run time exactly the shared libraries that
-# its configuration chooses. Static: none at all. The CUDA build, static:
-# the C library alone (the CUDA runtime loads the GPU driver through it),
-# with the C++ runtime linked in. Dynamic: the shared C++ runtime among
-# others.
+# Linkage: the program is linked as the configure step said
+# (SORTDEMO_LINKAGE) and needs at run time exactly the shared libraries
+# that this linkage chooses. static: an executable of fixed addresses with
+# no loader and no shared library. static-pie: a position-independent one
+# that relocates itself, also with no loader and no shared library.
+# static-cxx (the CUDA build, static): the C library alone (the CUDA
+# runtime loads the GPU driver through it), with the C++ runtime linked in.
+# dynamic: the shared C++ runtime among others.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 require readelf
 
+set_up "reading the program's headers" \
+  readelf --file-header --program-headers --dynamic --wide \
+  "$SORTDEMO_PROGRAM"
+cp "$work/set-up.out" "$work/headers"
+elf_type=$(awk '$1 == "Type:" { print $2 }' "$work/headers")
 # The shared libraries that the program names, one line each, sorted.
-set_up "reading the program's dynamic section" \
-  readelf --dynamic --wide "$SORTDEMO_PROGRAM"
-sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' "$work/set-up.out" |
-  sort >"$work/needed"
+sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' "$work/headers" | sort >"$work/needed"
 
 # needs_exactly CASE LIBRARY...: the program names these libraries and no
 # others.
@@ -28,22 +33,28 @@ needs_exactly() {
   fi
 }
 
-case $SORTDEMO_STATIC/$SORTDEMO_CUDA in
-1/0)
-  needs_exactly static-needs-nothing
-  set_up "reading the program's program headers" \
-    readelf --program-headers --wide "$SORTDEMO_PROGRAM"
-  if grep -q INTERP "$work/set-up.out"; then
-    fail_case static-has-no-loader "the program names a dynamic loader"
+# self_contained CASE ELF_TYPE: the program has the ELF type ELF_TYPE (EXEC
+# or DYN), names no dynamic loader and needs no shared library.
+self_contained() {
+  local name=$1 want_type=$2
+  if [[ $elf_type != "$want_type" ]]; then
+    fail_case "$name" "ELF type is '$elf_type', expected $want_type"
+  elif grep -q 'Requesting program interpreter' "$work/headers"; then
+    fail_case "$name" "the program names a dynamic loader"
   else
-    echo "ok   static-has-no-loader"
+    echo "ok   $name"
   fi
-  ;;
-1/1)
+  needs_exactly "$name-needs-nothing"
+}
+
+case $SORTDEMO_LINKAGE in
+static) self_contained static-is-a-fixed-address-executable EXEC ;;
+static-pie) self_contained static-pie-is-position-independent DYN ;;
+static-cxx)
   needs_exactly cuda-static-needs-the-c-library-alone libc.so.6 \
     ld-linux-x86-64.so.2
   ;;
-0/*)
+dynamic)
   if grep -qx 'libstdc++.so.6' "$work/needed"; then
     echo "ok   dynamic-shares-the-c++-runtime"
   else
@@ -51,6 +62,7 @@ case $SORTDEMO_STATIC/$SORTDEMO_CUDA in
       "the program needs: $(tr '\n' ' ' <"$work/needed")"
   fi
   ;;
+*) set_up_failed "SORTDEMO_LINKAGE is '$SORTDEMO_LINKAGE', not a linkage" ;;
 esac
 
 finish
