@@ -5,7 +5,8 @@
 # another in build/<configuration>, runs the benchmark in its checking mode
 # on the programs those builds made, and ends with a summary line. A
 # configuration is skipped only when the machine lacks what it is built
-# with, and the reason is printed.
+# with, and the reason is printed; the summary also names each test that
+# skipped itself inside a configuration, with its reason.
 #
 # usage: scripts/test.sh
 
@@ -44,6 +45,7 @@ skip_reason() {
 passed=()
 failed=()
 skipped=()
+skipped_tests=() # tests skipped inside a configuration that ran
 for configuration in "${configurations[@]}"; do
   reason=$(skip_reason "$configuration")
   if [[ -n $reason ]]; then
@@ -52,11 +54,20 @@ for configuration in "${configurations[@]}"; do
     continue
   fi
   echo "==== $configuration"
+  # A test that skips itself leaves its reason in the tree's skipped-tests
+  # directory (tests/lib.sh).
+  skipped_dir=build/$configuration/skipped-tests
+  rm -rf "$skipped_dir"
   if cmake --workflow --preset "$configuration" --fresh; then
     passed+=("$configuration")
   else
     failed+=("$configuration")
   fi
+  for record in "$skipped_dir"/*; do
+    if [[ -f $record ]]; then
+      skipped_tests+=("$configuration: $(basename "$record") ($(<"$record"))")
+    fi
+  done
 done
 
 echo "==== benchmark"
@@ -71,5 +82,6 @@ echo "==== summary"
 for configuration in "${passed[@]}"; do echo "passed:  $configuration"; done
 for configuration in "${failed[@]}"; do echo "FAILED:  $configuration"; done
 for configuration in "${skipped[@]}"; do echo "skipped: $configuration"; done
+for test in "${skipped_tests[@]}"; do echo "test skipped in $test"; done
 echo "checks: ${#passed[@]} passed, ${#failed[@]} failed, ${#skipped[@]} skipped"
 ((${#failed[@]} == 0))

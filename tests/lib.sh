@@ -42,19 +42,50 @@ report="$tests_dir/expected_report.txt" # what a complete run writes
 nothing=""
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 failures=0
 status=0
 ran=false # whether a command ran since the last check of a run
 
-# require TOOL...: ends the test as skipped (status 77, which CTest counts as
-# a skip) when a tool it needs is not on PATH.
+# At exit, however the script ends: a script that recorded a failed check
+# fails, even where it ends without finish, with exit 0 or as skipped.
+on_exit() {
+  local script_status=$?
+  rm -rf "$work"
+  if ((failures > 0 && (script_status == 0 || script_status == 77))); then
+    echo "$failures check(s) failed"
+    exit 1
+  fi
+}
+trap on_exit EXIT
+
+# misused USAGE...: ends the test because a helper of this file was called
+# with the wrong arguments, naming the helper and how it is called.
+misused() {
+  echo "FAIL lib.sh: ${FUNCNAME[1]} called wrongly; usage: $*"
+  exit 2
+}
+
+# skip REASON: ends the test as skipped (status 77, which CTest counts as a
+# skip), saying why, and records the reason in the build tree's
+# skipped-tests directory, where the test command finds it.
+skip() {
+  (($# == 1)) || misused "skip REASON"
+  echo "skipped: $1"
+  if [[ -n ${SORTDEMO_BUILD_DIR:-} ]]; then
+    mkdir -p "$SORTDEMO_BUILD_DIR/skipped-tests"
+    echo "$1" >"$SORTDEMO_BUILD_DIR/skipped-tests/$(basename "$0" .sh)"
+  fi
+  exit 77
+}
+
+# require TOOL...: ends the test as skipped when a tool it needs is not on
+# PATH.
 require() {
+  (($# > 0)) || misused "require TOOL..."
   local tool
   for tool in "$@"; do
     if ! command -v "$tool" >/dev/null; then
-      echo "skipped: $tool is not installed"
-      exit 77
+      skip "$tool is not installed"
     fi
   done
 }
@@ -62,6 +93,7 @@ require() {
 # set_up_failed MESSAGE [FILE...]: ends the test as failed because a step
 # that its checks depend on went wrong, saying what and showing the files.
 set_up_failed() {
+  (($# > 0)) || misused "set_up_failed MESSAGE [FILE...]"
   echo "FAIL set-up: $1"
   shift
   if (($# > 0)); then
@@ -75,6 +107,7 @@ set_up_failed() {
 # $work/set-up.err. When it fails, the test ends there as failed, saying
 # WHAT failed and showing what the step wrote.
 set_up() {
+  (($# > 1)) || misused "set_up WHAT CMD [ARG...]"
   local what=$1 step_status=0
   shift
   "$@" >"$work/set-up.out" 2>"$work/set-up.err" || step_status=$?
@@ -89,10 +122,10 @@ set_up() {
 # the source tree is not a git checkout, as its files are then unknown, and
 # as failed where git lists none, as nothing would be checked.
 tracked_files() {
+  (($# > 0)) || misused "tracked_files PATTERN..."
   require git
   if ! git -C "$source_dir" rev-parse 2>/dev/null; then
-    echo "skipped: $source_dir is not a git checkout, so its files are unknown"
-    exit 77
+    skip "$source_dir is not a git checkout, so its files are unknown"
   fi
   set_up "listing the tracked files" git -C "$source_dir" ls-files -- "$@"
   # shellcheck disable=SC2034 # read by the scripts that call this
@@ -123,17 +156,28 @@ failing_malloc=("${launcher[@]}" "${SORTDEMO_FAILING_MALLOC:-}")
 # run CMD [ARG...]: runs the command with standard output in $work/out and
 # standard error in $work/err, and keeps its exit status in $status.
 run() {
+  (($# > 0)) || misused "run CMD [ARG...]"
   run_to "$work/out" "$@"
 }
 
 # run_to TARGET CMD [ARG...]: as run, but standard output goes to TARGET:
-# a path, "fd:N" for an open descriptor of this shell, "closed", "pipe" for
-# a pipe whose reader copies what it gets to $work/out, "terminal" for a new
-# pseudo-terminal (what reaches it lands in $work/out byte for byte: output
-# processing is off, so newlines stay newlines) or "read-only-terminal" for
-# that terminal opened for reading only.
+# a path (one with a /, such as /dev/full or $work/out), "fd:N" for an open
+# descriptor of this shell, "closed", "pipe" for a pipe whose reader copies
+# what it gets to $work/out, "terminal" for a new pseudo-terminal (what
+# reaches it lands in $work/out byte for byte: output processing is off, so
+# newlines stay newlines) or "read-only-terminal" for that terminal opened
+# for reading only. Any other target ends the test, so that a misspelt one
+# is not taken for a file name.
 run_to() {
+  (($# > 1)) || misused "run_to TARGET CMD [ARG...]"
   local target=$1
+  case $target in
+  closed | pipe | terminal | read-only-terminal | fd:[0-9]* | */*) ;;
+  *)
+    misused "run_to TARGET CMD [ARG...], where TARGET is a path with a /," \
+      "fd:N, closed, pipe, terminal or read-only-terminal, not '$target'"
+    ;;
+  esac
   shift
   : >"$work/out"
   : >"$work/err"
@@ -165,6 +209,7 @@ on_terminal() {
 
 # fail_case CASE MESSAGE: records a failed check.
 fail_case() {
+  (($# == 2)) || misused "fail_case CASE MESSAGE"
   echo "FAIL $1: $2"
   failures=$((failures + 1))
 }
@@ -173,6 +218,7 @@ fail_case() {
 # returns 1 when nothing ran since the last case was checked, so that a case
 # that starts nothing cannot pass on another case's run.
 checked_run() {
+  (($# == 1)) || misused "checked_run CASE"
   if ! $ran; then
     fail_case "$1" "no command ran for this case"
     return 1
@@ -185,6 +231,7 @@ checked_run() {
 # notation (cat -A), so that trailing spaces, empty lines and a missing last
 # newline show too.
 show_difference() {
+  (($# == 3)) || misused "show_difference WHAT WANT GOT"
   diff -u --label "expected $1" --label "actual $1" \
     <(cat -A -- "$2") <(cat -A -- "$3") || true
 }
@@ -195,6 +242,7 @@ show_difference() {
 # the whole included) and the exact text of standard error. A difference is
 # shown as expected against actual.
 expect() {
+  (($# == 4)) || misused "expect CASE STATUS STDOUT STDERR_TEXT"
   local name=$1 want_status=$2 want_out=$3 want_err=$4 before=$failures size
   checked_run "$name" || return 0
   if [[ $status != "$want_status" ]]; then
@@ -231,12 +279,15 @@ expect() {
 # step) with the build's C++ compiler.
 # CMD, where given, starts cmake (such as env VAR=VALUE).
 configure() {
+  local usage="configure CASE [CMD...] -- [CMAKE_OPTION...]"
+  (($# > 1)) || misused "$usage"
   local name=$1 starter=()
   shift
-  while [[ $1 != -- ]]; do
+  while (($# > 0)) && [[ $1 != -- ]]; do
     starter+=("$1")
     shift
   done
+  (($# > 0)) || misused "$usage"
   shift
   run "${starter[@]}" "$SORTDEMO_CMAKE" -S "$source_dir" -B "$work/$name" \
     -DCMAKE_CXX_COMPILER="$SORTDEMO_CXX_COMPILER" "$@"
@@ -245,6 +296,7 @@ configure() {
 # says FILE MESSAGE: whether FILE says MESSAGE. Lines are joined before
 # looking, as CMake wraps long messages.
 says() {
+  (($# == 2)) || misused "says FILE MESSAGE"
   local joined
   joined=$(tr -s ' \n' ' ' <"$1")
   [[ $joined == *"$2"* ]]
@@ -254,6 +306,7 @@ says() {
 # that it says MESSAGE: a failed run on standard error, a successful one on
 # standard output.
 expect_said() {
+  (($# == 3)) || misused "expect_said CASE STATUS MESSAGE"
   local name=$1 want_status=$2 message=$3 said=$work/out
   checked_run "$name" || return 0
   if ((want_status != 0)); then
@@ -274,6 +327,7 @@ expect_said() {
 # the object module, the compressed manual page, the copyright file and the
 # changelog, and that the program there writes the report.
 expect_installed() {
+  (($# == 2)) || misused "expect_installed CASE ROOT"
   local name=$1 root=$2 file
   for file in bin/sortdemo "$SORTDEMO_INSTALL_OBJECT_DIR/main.o" \
     share/man/man1/sortdemo.1.gz share/doc/sortdemo/copyright \

@@ -11,8 +11,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 require unshare
 
 if ! unshare --map-root-user --mount true 2>/dev/null; then
-  echo "skipped: this machine cannot make a private mount namespace"
-  exit 77
+  skip "this machine cannot make a private mount namespace"
 fi
 
 # Where each Thrust lives on this machine; empty where it is not installed.
@@ -108,6 +107,26 @@ if [[ -n $debian_thrust ]]; then
   if configure_without debian-installed-later "$debian_thrust" &&
     configure_without debian-installed-later ""; then
     found_in debian-installed-later "$debian_thrust"
+  fi
+  # A Thrust_DIR given on the command line is the user's, even where it
+  # names the Thrust that the tree's earlier search found.
+  if configure_without same-dir-as-found "" &&
+    configure_without same-dir-as-found "" -DThrust_DIR="$debian_thrust" \
+      -DSORTDEMO_THRUST=cuda-toolkit; then
+    found_in thrust-dir-same-as-found-is-obeyed "$debian_thrust"
+  fi
+  # The CUDA build compiles the toolkit's Thrust whatever else is named, so
+  # it refuses another.
+  if [[ -n $toolkit ]] && configure_without cuda-with-debian-thrust-dir "" \
+    -DSORTDEMO_CUDA=ON -DThrust_DIR="$debian_thrust"; then
+    expect_said cuda-with-debian-thrust-dir 1 "the CUDA build compiles the \
+CUDA toolkit's own Thrust, which nvcc puts before any other, but Thrust_DIR \
+is '$debian_thrust', outside the toolkit"
+  fi
+  if [[ -n $toolkit ]] && configure_without cuda-with-system-thrust "" \
+    -DSORTDEMO_CUDA=ON -DSORTDEMO_THRUST=system; then
+    expect_said cuda-with-system-thrust 1 "SORTDEMO_THRUST is system, but \
+the CUDA build compiles the CUDA toolkit's own Thrust"
   fi
   if [[ -n $toolkit ]] &&
     configure_without changed-choice "" -DSORTDEMO_THRUST=system &&

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The test helpers cannot be misused silently: a script that recorded a
+# failed check fails however it ends, and a helper called with arguments it
+# does not take ends the script with its own one-line message. Each case is
+# a small script that sources lib.sh, run in a shell of its own.
+
+# The cases' scripts are written in single quotes: they expand in the shell
+# that runs them.
+# shellcheck disable=SC2016
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+# helper_case CASE STATUS STDOUT_TEXT SCRIPT: runs SCRIPT after sourcing
+# lib.sh, outside any build tree, and checks its exit status and exact
+# standard output (and that it wrote nothing on standard error).
+helper_case() {
+  local name=$1 want_status=$2 want_out=$3 script=$4
+  printf '%s' "$want_out" >"$work/want-$name"
+  run env -u SORTDEMO_BUILD_DIR bash -c 'source "$1"; eval "$2"' helper \
+    "$tests_dir/lib.sh" "$script"
+  expect "$name" "$want_status" "$work/want-$name" "$nothing"
+}
+
+helper_case failed-check-then-exit-0 1 $'FAIL c: m\n1 check(s) failed\n' \
+  'fail_case c m; exit 0'
+helper_case failed-check-then-end 1 $'FAIL c: m\n1 check(s) failed\n' \
+  'fail_case c m'
+helper_case failed-check-then-skip 1 \
+  $'FAIL c: m\nskipped: why\n1 check(s) failed\n' 'fail_case c m; skip why'
+helper_case skip-alone 77 $'skipped: why\n' 'skip why'
+helper_case misspelt-run_to-target 2 "FAIL lib.sh: run_to called wrongly; \
+usage: run_to TARGET CMD [ARG...], where TARGET is a path with a /, fd:N, \
+closed, pipe, terminal or read-only-terminal, not 'termnial'
+" 'run_to termnial true'
+helper_case configure-without-separator 2 "FAIL lib.sh: configure called \
+wrongly; usage: configure CASE [CMD...] -- [CMAKE_OPTION...]
+" 'configure c env'
+helper_case expect-without-standard-error 2 "FAIL lib.sh: expect called \
+wrongly; usage: expect CASE STATUS STDOUT STDERR_TEXT
+" 'run true; expect c 0 "$report"'
+helper_case passing-check 0 $'ok   c\n' \
+  'run true; : >"$work/empty"; expect c 0 "$work/empty" ""'
+
+finish
