@@ -13,11 +13,13 @@
 // length word followed by an unreadable page: an eager registration reads
 // on into that page and faults, a lazy one reads the length word alone.
 
+// sigjmp_buf, sigsetjmp and sigaction are POSIX's, declared in the C
+// headers only.
+#include <setjmp.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <csetjmp>
-#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -36,9 +38,9 @@ sigjmp_buf read_on;
 
 void on_fault(int /*signal*/) { siglongjmp(read_on, 1); }
 
-// libgcc's struct object, which registration fills in; larger than any
-// release's.
-alignas(16) unsigned char object[256];
+// Room for libgcc's struct object, which registration fills in; larger than
+// any release's.
+alignas(16) unsigned char registration_record[256];
 
 }  // namespace
 
@@ -62,14 +64,14 @@ int main() {
   if (mprotect(second_page, static_cast<std::size_t>(page), PROT_NONE) != 0) {
     return 1;
   }
-  struct sigaction action {};
+  struct sigaction action = {};
   action.sa_handler = on_fault;
   if (sigaction(SIGSEGV, &action, nullptr) != 0) {
     return 1;
   }
   bool reads_entries = false;
   if (sigsetjmp(read_on, 1) == 0) {
-    __real___register_frame_info(entry, object);
+    __real___register_frame_info(entry, registration_record);
   } else {
     reads_entries = true;
   }
