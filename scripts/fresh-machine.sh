@@ -8,11 +8,16 @@
 # every run) with git added, entered with bwrap. With --cuda-toolkit this
 # machine's CUDA toolkit is laid out in it as NVIDIA's packages lay it out:
 # the toolkit in /usr/local/cuda-<version>, a /usr/local/cuda link to it,
-# and nvcc not on PATH. Each command's whole output is kept in the run's
-# directory, which the last line names. For maintainers: it needs root and
-# the package mirror, and is not part of the test command.
+# and nvcc not on PATH. With --sudo-user the commands run as a user who has
+# sudo (installed, without a password) rather than as root; as bwrap keeps
+# sudo from gaining privileges, that machine is entered with chroot in a
+# private mount namespace, where no user namespace can be made, so the test
+# thrust_search skips itself there (the summary says so). Each command's
+# whole output is kept in the run's directory, which the last line names.
+# For maintainers: it needs root and the package mirror, and is not part of
+# the test command.
 #
-# usage: scripts/fresh-machine.sh 12|13 [--cuda-toolkit]
+# usage: scripts/fresh-machine.sh 12|13 [--cuda-toolkit] [--sudo-user]
 #   SORTDEMO_FRESH_CACHE  where the tarballs and runs go
 #                         (default /var/tmp/sortdemo-fresh)
 
@@ -20,7 +25,7 @@ set -euo pipefail
 repository=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 usage() {
-  echo "usage: scripts/fresh-machine.sh 12|13 [--cuda-toolkit]" >&2
+  echo "usage: scripts/fresh-machine.sh 12|13 [--cuda-toolkit] [--sudo-user]" >&2
   exit 2
 }
 
@@ -30,19 +35,23 @@ case ${1:-} in
 *) usage ;;
 esac
 release=$1
+shift
 toolkit=""
-case ${2:-} in
-"") ;;
---cuda-toolkit)
-  if [[ ! -x /usr/local/cuda/bin/nvcc ]]; then
-    echo "fresh-machine: this machine has no CUDA toolkit in /usr/local/cuda" >&2
-    exit 1
-  fi
-  toolkit=$(readlink -f /usr/local/cuda)
-  ;;
-*) usage ;;
-esac
-(($# <= 2)) || usage
+sudo_user=false
+for option in "$@"; do
+  case $option in
+  --cuda-toolkit)
+    if [[ ! -x /usr/local/cuda/bin/nvcc ]]; then
+      echo "fresh-machine: this machine has no CUDA toolkit in" \
+        "/usr/local/cuda" >&2
+      exit 1
+    fi
+    toolkit=$(readlink -f /usr/local/cuda)
+    ;;
+  --sudo-user) sudo_user=true ;;
+  *) usage ;;
+  esac
+done
 
 if ((EUID != 0)); then
   echo "fresh-machine: needs root (debootstrap and bwrap as root)" >&2
@@ -95,27 +104,65 @@ trap 'rm -rf "$root"' EXIT
 mkdir "$root"
 tar -C "$root" -xf "$tarball"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
-git clone --quiet --no-local "$repository" "$root/root/sortdemo"
-
-machine=(bwrap --bind "$root" / --dev /dev --proc /proc
-  --perms 1777 --tmpfs /tmp --die-with-parent --chdir /root/sortdemo)
 if [[ -n $toolkit ]]; then
-  name=$(basename "$toolkit")
-  mkdir -p "$root/usr/local/$name"
-  ln -sfn "$name" "$root/usr/local/cuda"
-  machine+=(--ro-bind "$toolkit" "/usr/local/$name")
+  toolkit_name=$(basename "$toolkit")
+  mkdir -p "$root/usr/local/$toolkit_name"
+  ln -sfn "$toolkit_name" "$root/usr/local/cuda"
 fi
+
 # A new login's environment: nothing of this shell's.
-machine+=(env -i HOME=/root USER=root LOGNAME=root SHELL=/bin/bash
-  TERM=dumb LANG=C.UTF-8
+login=(env -i SHELL=/bin/bash TERM=dumb LANG=C.UTF-8
   PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin)
+if $sudo_user; then
+  home=/home/developer
+  # shellcheck disable=SC2016 # expanded by the inner shell
+  machine=(unshare --mount --propagation private --fork bash -c '
+    set -e
+    root=$1 toolkit=$2
+    shift 2
+    mount --rbind /dev "$root/dev"
+    mount -t proc proc "$root/proc"
+    mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
+    if [[ -n $toolkit ]]; then
+      mount --bind "$toolkit" "$root/usr/local/${toolkit##*/}"
+      mount -o remount,bind,ro "$root/usr/local/${toolkit##*/}"
+    fi
+    exec chroot "$root" "$@"' machine "$root" "$toolkit")
+  "${machine[@]}" sh -c 'apt-get update &&
+    DEBIAN_FRONTEND=noninteractive apt-get install --yes \
+      --no-install-recommends sudo &&
+    useradd --create-home --shell /bin/bash developer &&
+    echo "developer ALL=(ALL) NOPASSWD: ALL" >/etc/sudoers.d/developer' \
+    >"$run_dir/sudo.log" 2>&1 || {
+    echo "fresh-machine: could not set up the user with sudo; see" \
+      "$run_dir/sudo.log" >&2
+    exit 1
+  }
+  # shellcheck disable=SC2016 # expanded by the user's shell
+  machine+=(runuser -u developer -- "${login[@]}" "HOME=$home"
+    USER=developer LOGNAME=developer bash -c 'cd ~/sortdemo && exec "$0"')
+  user="as a user with sudo"
+else
+  home=/root
+  machine=(bwrap --bind "$root" / --dev /dev --proc /proc
+    --perms 1777 --tmpfs /tmp --die-with-parent --chdir /root/sortdemo)
+  if [[ -n $toolkit ]]; then
+    machine+=(--ro-bind "$toolkit" "/usr/local/$toolkit_name")
+  fi
+  machine+=("${login[@]}" HOME=/root USER=root LOGNAME=root)
+  user="as root"
+fi
+git clone --quiet --no-local "$repository" "$root$home/sortdemo"
+if $sudo_user; then
+  chroot "$root" chown -R developer:developer "$home/sortdemo"
+fi
 
 with="no CUDA toolkit"
 if [[ -n $toolkit ]]; then
-  with="the CUDA toolkit in /usr/local/$(basename "$toolkit")"
+  with="the CUDA toolkit in /usr/local/$toolkit_name"
 fi
-echo "fresh-machine: Debian $release ($suite), $with, a clean clone of" \
-  "$(git -C "$repository" rev-parse --short HEAD)"
+echo "fresh-machine: Debian $release ($suite), $with, $user, a clean clone" \
+  "of $(git -C "$repository" rev-parse --short HEAD)"
 
 status=0
 for command in scripts/run.sh scripts/test.sh; do
