@@ -342,11 +342,8 @@ expect_installed() {
   fi
 }
 
-# finish: ends the script with a summary and a status that says whether
-# every check passed.
+# finish: ends the script; at exit, a script that recorded a failed check
+# says how many and fails (on_exit).
 finish() {
-  if ((failures > 0)); then
-    echo "$failures check(s) failed"
-    exit 1
-  fi
+  exit 0
 }
