@@ -79,15 +79,16 @@ logged() {
   return "$command_status"
 }
 
-# build_preset PRESET: brings sortdemo in the build tree of the configure
-# preset PRESET up to date, configuring the tree first if it is missing;
-# on failure prints why.
-build_preset() {
-  local preset=$1
-  if [[ ! -f $root/build/$preset/CMakeCache.txt ]]; then
-    logged cmake --preset "$preset" || return 1
+# built TREE TARGET CONFIGURE_ARG...: brings TARGET in the build tree TREE
+# up to date, configuring the tree with cmake CONFIGURE_ARG... first if it
+# is missing; on failure prints why.
+built() {
+  local tree=$1 target=$2
+  shift 2
+  if [[ ! -f $tree/CMakeCache.txt ]]; then
+    logged cmake "$@" || return 1
   fi
-  logged cmake --build --preset "$preset" --target sortdemo
+  logged cmake --build "$tree" --target "$target"
 }
 
 # instructions SCOPE PROGRAM: instructions that callgrind counts in one run
@@ -145,30 +146,29 @@ linkage_of() {
   sed -n 's/^SORTDEMO_LINKAGE:INTERNAL=//p' "$1/CMakeCache.txt"
 }
 
-# measure_preset NAME PRESET: builds the preset's program, then measures it
-# as measure does.
-measure_preset() {
-  local name=$1 preset=$2 why
-  if ! why=$(build_preset "$preset"); then
-    unmeasured+=("$name: building build/$preset: $why")
-    return
-  fi
-  measure "$name" "$(linkage_of "$root/build/$preset")" \
-    "$root/build/$preset/sortdemo"
-}
-
-# measure_linked NAME LINKAGE: builds the default program in a tree of the
-# benchmark's own with SORTDEMO_STATIC_LINKAGE=LINKAGE, then measures it.
-measure_linked() {
-  local name=$1 linkage=$2 tree=$out/default-$2 why
-  if ! why=$({ [[ -f $tree/CMakeCache.txt ]] ||
-    logged cmake -S "$root" -B "$tree" -DBUILD_TESTING=OFF \
-      -DSORTDEMO_STATIC_LINKAGE="$linkage"; } &&
-    logged cmake --build "$tree" --target sortdemo); then
+# measure_tree NAME TREE CONFIGURE_ARG...: builds sortdemo in TREE as built
+# does, then measures it as measure does, with the linkage its build chose.
+measure_tree() {
+  local name=$1 tree=$2 why
+  shift 2
+  if ! why=$(built "$tree" sortdemo "$@"); then
     unmeasured+=("$name: building $tree: $why")
     return
   fi
-  measure "$name" "$linkage" "$tree/sortdemo"
+  measure "$name" "$(linkage_of "$tree")" "$tree/sortdemo"
+}
+
+# measure_preset NAME PRESET: measure_tree on the configure preset's tree.
+measure_preset() {
+  measure_tree "$1" "$root/build/$2" --preset "$2"
+}
+
+# measure_linked NAME LINKAGE: measure_tree on a tree of the benchmark's own
+# that links the default program with SORTDEMO_STATIC_LINKAGE=LINKAGE.
+measure_linked() {
+  local tree=$out/default-$2
+  measure_tree "$1" "$tree" -S "$root" -B "$tree" -DBUILD_TESTING=OFF \
+    -DSORTDEMO_STATIC_LINKAGE="$2"
 }
 
 # ratio A B: A / B with two decimals, or "-" where either is missing.
@@ -183,9 +183,7 @@ ratio() {
 # ---- Build and measure ----
 
 comparison="$out/comparison"
-if why=$({ [[ -f $comparison/CMakeCache.txt ]] ||
-  logged cmake -S "$root/bench" -B "$comparison"; } &&
-  logged cmake --build "$comparison"); then
+if why=$(built "$comparison" all -S "$root/bench" -B "$comparison"); then
   for linkage in static static-pie; do
     measure "floor/$linkage" "$linkage" "$comparison/floor_$linkage"
   done
