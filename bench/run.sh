@@ -54,11 +54,13 @@ valgrind=$(command -v valgrind)
 
 # The CUDA toolkit, found as the test command and the build find it.
 no_cuda_reason=""
-if nvcc=$(scripts/find-cuda-toolkit.sh); then
+reason_file=$(mktemp)
+if nvcc=$(scripts/find-cuda-toolkit.sh 2>"$reason_file"); then
   export CUDACXX=$nvcc
 else
-  no_cuda_reason=$nvcc
+  no_cuda_reason=$(<"$reason_file")
 fi
+rm -f "$reason_file"
 
 mkdir -p "$out"
 log="$out/build.log"
@@ -141,9 +143,17 @@ measure() {
   rows+=("$name|$linkage|$run_count|$main_count|$rss|$size")
 }
 
-# linkage_of TREE: how the build tree's sortdemo is linked.
-linkage_of() {
-  sed -n 's/^SORTDEMO_LINKAGE:INTERNAL=//p' "$1/CMakeCache.txt"
+# fact TREE NAME: what the build in TREE says of NAME in its facts file
+# (CMakeLists.txt writes it), such as linkage.
+fact() {
+  local line
+  while IFS= read -r line; do
+    if [[ $line == "$2="* ]]; then
+      echo "${line#"$2="}"
+      return 0
+    fi
+  done <"$1/build-facts.txt"
+  return 1
 }
 
 # measure_tree NAME TREE CONFIGURE_ARG...: builds sortdemo in TREE as built
@@ -155,7 +165,7 @@ measure_tree() {
     unmeasured+=("$name: building $tree: $why")
     return
   fi
-  measure "$name" "$(linkage_of "$tree")" "$tree/sortdemo"
+  measure "$name" "$(fact "$tree" linkage)" "$tree/sortdemo"
 }
 
 # measure_preset NAME PRESET: measure_tree on the configure preset's tree.
@@ -200,7 +210,7 @@ fi
 measure_preset default default
 # The default program in the self-contained linkage that the build did not
 # choose, so that the choice can be seen.
-default_linkage=$(linkage_of "$root/build/default" 2>/dev/null || true)
+default_linkage=$(fact "$root/build/default" linkage 2>/dev/null || true)
 case $default_linkage in
 static) measure_linked default/static-pie static-pie ;;
 static-pie) measure_linked default/static static ;;
@@ -258,9 +268,9 @@ fi
 # thrust_of PRESET: which Thrust the preset's build tree was configured
 # with, since the bounds hold for one release each.
 thrust_of() {
-  local cache=$root/build/$1/CMakeCache.txt release dir
-  release=$(sed -n 's/^THRUST_VERSION:INTERNAL=//p' "$cache")
-  dir=$(sed -n 's/^SORTDEMO_THRUST_DIR:INTERNAL=//p' "$cache")
+  local tree=$root/build/$1 release dir
+  release=$(fact "$tree" thrust_version 2>/dev/null || true)
+  dir=$(fact "$tree" thrust_dir 2>/dev/null || true)
   echo "build/$1 uses Thrust ${release:-of an unknown release} from ${dir:-?}"
 }
 

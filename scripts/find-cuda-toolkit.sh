@@ -1,31 +1,31 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Finds the CUDA toolkit as the build does: the nvcc that CUDACXX names,
-# otherwise nvcc on PATH, otherwise /usr/local/cuda/bin/nvcc (where NVIDIA's
-# packages put it without adding it to PATH). Prints that nvcc's path and
-# exits 0 when it runs; otherwise prints why there is no toolkit and exits
-# 1. Running nvcc tells a toolkit from a wrapper script left behind by one
-# that is gone. The scripts hand the nvcc found to CMake as CUDACXX, so
-# that every step uses the same toolkit.
+# Finds the CUDA toolkit with the build's own search (cmake/cuda_toolkit.cmake,
+# which says where it looks and what makes an nvcc a toolkit). Prints the
+# nvcc found on standard output and exits 0; where there is no toolkit that
+# works, prints why on standard error and exits 1. With a FACT (toolkit,
+# host_compiler, thrust_include_dir, thrust_version), prints that fact of
+# the toolkit instead of its nvcc. The scripts hand the nvcc found to CMake
+# as CUDACXX, so that every step uses the same toolkit.
 #
-# usage: scripts/find-cuda-toolkit.sh
+# usage: scripts/find-cuda-toolkit.sh [FACT]
 
 set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+wanted=${1:-nvcc}
 
-if [[ -n ${CUDACXX:-} ]]; then
-  nvcc=$CUDACXX
-  origin="the CUDA compiler '$nvcc' (CUDACXX)"
-elif nvcc=$(command -v nvcc); then
-  origin="'$nvcc'"
-elif [[ -e /usr/local/cuda/bin/nvcc ]]; then
-  nvcc=/usr/local/cuda/bin/nvcc
-  origin="'$nvcc'"
-else
-  echo "no CUDA toolkit (no nvcc on PATH or in /usr/local/cuda/bin)"
-  exit 1
-fi
-if ! "$nvcc" --version >/dev/null 2>&1; then
-  echo "no CUDA toolkit ($origin does not run)"
-  exit 1
-fi
-echo "$nvcc"
+facts=$(cmake -P "$root/cmake/cuda_toolkit.cmake")
+while IFS= read -r line; do
+  case $line in
+  no_toolkit=*)
+    echo "no CUDA toolkit (${line#no_toolkit=})" >&2
+    exit 1
+    ;;
+  "$wanted="*)
+    echo "${line#"$wanted="}"
+    exit 0
+    ;;
+  esac
+done <<<"$facts"
+echo "find-cuda-toolkit: the search gives no fact '$wanted'" >&2
+exit 2

@@ -8,7 +8,11 @@
 # every run) with git added, entered with bwrap. With --cuda-toolkit this
 # machine's CUDA toolkit is laid out in it as NVIDIA's packages lay it out:
 # the toolkit in /usr/local/cuda-<version>, a /usr/local/cuda link to it,
-# and nvcc not on PATH. With --sudo-user the commands run as a user who has
+# and nvcc not on PATH. With --debian-cuda-toolkit the machine gets
+# Debian's own toolkit instead, as a user installs it: contrib and non-free
+# enabled in its package sources, then apt-get install nvidia-cuda-toolkit
+# (about 8 GB installed; the downloaded packages are kept in the cache
+# directory for the next run). With --sudo-user the commands run as a user who has
 # sudo (installed, without a password) rather than as root; as bwrap keeps
 # sudo from gaining privileges, that machine is entered with chroot in a
 # private mount namespace, where no user namespace can be made, so the test
@@ -17,7 +21,8 @@
 # For maintainers: it needs root and the package mirror, and is not part of
 # the test command.
 #
-# usage: scripts/fresh-machine.sh 12|13 [--cuda-toolkit] [--sudo-user]
+# usage: scripts/fresh-machine.sh 12|13 [--cuda-toolkit|--debian-cuda-toolkit]
+#                                [--sudo-user]
 #   SORTDEMO_FRESH_CACHE  where the tarballs and runs go
 #                         (default /var/tmp/sortdemo-fresh)
 
@@ -25,7 +30,8 @@ set -euo pipefail
 repository=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 usage() {
-  echo "usage: scripts/fresh-machine.sh 12|13 [--cuda-toolkit] [--sudo-user]" >&2
+  echo "usage: scripts/fresh-machine.sh 12|13" \
+    "[--cuda-toolkit|--debian-cuda-toolkit] [--sudo-user]" >&2
   exit 2
 }
 
@@ -37,6 +43,7 @@ esac
 release=$1
 shift
 toolkit=""
+debian_toolkit=false
 sudo_user=false
 for option in "$@"; do
   case $option in
@@ -48,10 +55,15 @@ for option in "$@"; do
     fi
     toolkit=$(readlink -f /usr/local/cuda)
     ;;
+  --debian-cuda-toolkit) debian_toolkit=true ;;
   --sudo-user) sudo_user=true ;;
   *) usage ;;
   esac
 done
+
+if [[ -n $toolkit ]] && $debian_toolkit; then
+  usage
+fi
 
 if ((EUID != 0)); then
   echo "fresh-machine: needs root (debootstrap and bwrap as root)" >&2
@@ -113,6 +125,25 @@ fi
 # A new login's environment: nothing of this shell's.
 login=(env -i SHELL=/bin/bash TERM=dumb LANG=C.UTF-8
   PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin)
+if $debian_toolkit; then
+  # contrib and non-free beside main, as a user enables them; the sources
+  # that debootstrap writes are one line a suite.
+  sed -i 's/^\(deb .*\) main$/\1 main contrib non-free non-free-firmware/' \
+    "$root/etc/apt/sources.list"
+  archives=$cache/$suite-archives
+  mkdir -p "$archives/partial"
+  echo "fresh-machine: installing Debian's nvidia-cuda-toolkit"
+  bwrap --bind "$root" / --dev /dev --proc /proc --perms 1777 --tmpfs /tmp \
+    --bind "$archives" /var/cache/apt/archives --die-with-parent \
+    "${login[@]}" HOME=/root sh -c 'apt-get update &&
+      DEBIAN_FRONTEND=noninteractive apt-get install --yes \
+        --no-install-recommends nvidia-cuda-toolkit' \
+    </dev/null >"$run_dir/cuda-toolkit.log" 2>&1 || {
+    echo "fresh-machine: could not install nvidia-cuda-toolkit; see" \
+      "$run_dir/cuda-toolkit.log" >&2
+    exit 1
+  }
+fi
 if $sudo_user; then
   home=/home/developer
   # shellcheck disable=SC2016 # expanded by the inner shell
@@ -160,6 +191,8 @@ fi
 with="no CUDA toolkit"
 if [[ -n $toolkit ]]; then
   with="the CUDA toolkit in /usr/local/$toolkit_name"
+elif $debian_toolkit; then
+  with="Debian's nvidia-cuda-toolkit"
 fi
 echo "fresh-machine: Debian $release ($suite), $with, $user, a clean clone" \
   "of $(git -C "$repository" rev-parse --short HEAD)"

@@ -7,19 +7,20 @@
 # (debootstrap --variant=minbase).
 #
 # usage: scripts/install-deps.sh build|test
-#   build  what building and running the program needs
+#   build  what building, running and packaging the program needs
 #   test   that, plus what the test suite needs
 
 set -euo pipefail
 
-packages=(cmake make g++ libthrust-dev)
+# file and dpkg-dev: cpack's Debian generator, which makes the package of a
+# build (cpack -G DEB, as the README shows), reads the program's
+# shared-library needs with them.
+packages=(cmake make g++ libthrust-dev file dpkg-dev)
 case ${1:-} in
 build) ;;
 test)
-  # file: cpack's Debian generator reads the program's shared-library
-  # needs with it.
   packages+=(binutils coreutils clang clang-format clang-tidy cppcheck
-    valgrind man-db dpkg-dev file lintian time shellcheck strace bsdutils)
+    valgrind man-db lintian time shellcheck strace bsdutils)
   ;;
 *)
   echo "usage: scripts/install-deps.sh build|test" >&2

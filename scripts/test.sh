@@ -31,11 +31,13 @@ fi
 # with cuda in its name is built with the CUDA toolkit, whose nvcc every
 # configure step and the benchmark are given as CUDACXX.
 no_cuda_reason=""
-if nvcc=$(scripts/find-cuda-toolkit.sh); then
+reason_file=$(mktemp)
+if nvcc=$(scripts/find-cuda-toolkit.sh 2>"$reason_file"); then
   export CUDACXX=$nvcc
 else
-  no_cuda_reason=$nvcc
+  no_cuda_reason=$(<"$reason_file")
 fi
+rm -f "$reason_file"
 skip_reason() {
   case $1 in
   *cuda*) echo "$no_cuda_reason" ;;

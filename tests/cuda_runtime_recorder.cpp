@@ -8,7 +8,8 @@
 //
 // The program is linked with --wrap=main so that __wrap_main here sees main
 // start and return. No kernel is ever launched: the launch entry points that
-// the generated code refers to end the test program if they are reached.
+// the generated code of any Thrust release refers to end the test program
+// if they are reached.
 
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +38,7 @@ char __cudaInitModule(void** handle);
 void __cudaGetKernel();
 void __cudaLaunchKernel();
 void __cudaPopCallConfiguration();
+void cudaLaunchKernel();
 }
 
 namespace {
@@ -134,6 +136,9 @@ char __cudaInitModule(void** /*handle*/) { unexpected("__cudaInitModule"); }
 void __cudaGetKernel() { unexpected("__cudaGetKernel"); }
 void __cudaLaunchKernel() { unexpected("__cudaLaunchKernel"); }
 void __cudaPopCallConfiguration() { unexpected("__cudaPopCallConfiguration"); }
+// Thrust 1.17 and 2.3 instantiate CUB's EmptyKernel, whose host stub
+// launches it through the runtime's public entry point.
+void cudaLaunchKernel() { unexpected("cudaLaunchKernel"); }
 
 int __wrap_main() {
   phase = Phase::in_main;

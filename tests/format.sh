@@ -21,7 +21,7 @@ esac
 
 clang_format=${SORTDEMO_CLANG_FORMAT:-clang-format}
 require "$clang_format"
-tracked_files '*.c' '*.cpp' '*.h'
+tracked_files '*.c' '*.cpp' '*.cu' '*.h'
 
 cd "$source_dir"
 for file in "${tracked[@]}"; do

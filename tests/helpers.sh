@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The test helpers cannot be misused silently: a script that recorded a
-# failed check fails however it ends, and a helper called with arguments it
+# failed check fails however it ends, a command that fails outside a check
+# stops the script with a line that names it, and a helper called with arguments it
 # does not take ends the script with its own one-line message. Each case is
 # a small script that sources lib.sh, run in a shell of its own.
 
@@ -27,6 +28,9 @@ helper_case failed-check-then-end 1 $'FAIL c: m\n1 check(s) failed\n' \
   'fail_case c m'
 helper_case failed-check-then-skip 1 \
   $'FAIL c: m\nskipped: why\n1 check(s) failed\n' 'fail_case c m; skip why'
+helper_case failing-command-stops-the-script 1 \
+  $'FAIL helper:1: \'false\' exited with status 1\n1 check(s) failed\n' \
+  'false; echo not reached'
 helper_case skip-alone 77 $'skipped: why\n' 'skip why'
 helper_case misspelt-run_to-target 2 "FAIL lib.sh: run_to called wrongly; \
 usage: run_to TARGET CMD [ARG...], where TARGET is a path with a /, fd:N, \

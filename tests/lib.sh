@@ -46,14 +46,33 @@ failures=0
 status=0
 ran=false # whether a command ran since the last check of a run
 
+# A command that fails outside a check ends the script under set -e; it
+# counts as a failed check and says where (the script, the line, the
+# command), so that no test stops without a reason. errtrace (-E) runs this
+# in functions too; in a subshell it is left to the shell that waits on it,
+# and where errexit is off (run_to) a failing command is what is tested.
+on_error() {
+  local error_status=$? line=$1 source=$2
+  if ((BASHPID == $$)) && [[ $- == *e* ]]; then
+    echo "FAIL $(basename "$source"):$line: '$BASH_COMMAND' exited with" \
+      "status $error_status"
+    failures=$((failures + 1))
+  fi
+}
+set -E
+trap 'on_error "$LINENO" "${BASH_SOURCE[0]:-$0}"' ERR
+
 # At exit, however the script ends: a script that recorded a failed check
-# fails, even where it ends without finish, with exit 0 or as skipped.
+# says how many and fails, even where it ends without finish, with exit 0
+# or as skipped.
 on_exit() {
   local script_status=$?
   rm -rf "$work"
-  if ((failures > 0 && (script_status == 0 || script_status == 77))); then
+  if ((failures > 0)); then
     echo "$failures check(s) failed"
-    exit 1
+    if ((script_status == 0 || script_status == 77)); then
+      exit 1
+    fi
   fi
 }
 trap on_exit EXIT
@@ -302,12 +321,13 @@ says() {
   [[ $joined == *"$2"* ]]
 }
 
-# expect_said CASE STATUS MESSAGE: checks the last run's exit status and
-# that it says MESSAGE: a failed run on standard error, a successful one on
-# standard output.
+# expect_said CASE STATUS MESSAGE...: checks the last run's exit status and
+# that it says every MESSAGE: a failed run on standard error, a successful
+# one on standard output.
 expect_said() {
-  (($# == 3)) || misused "expect_said CASE STATUS MESSAGE"
-  local name=$1 want_status=$2 message=$3 said=$work/out
+  (($# > 2)) || misused "expect_said CASE STATUS MESSAGE..."
+  local name=$1 want_status=$2 said=$work/out message
+  shift 2
   checked_run "$name" || return 0
   if ((want_status != 0)); then
     said=$work/err
@@ -315,12 +335,16 @@ expect_said() {
   if ((status != want_status)); then
     fail_case "$name" "exit status $status, expected $want_status"
     cat "$work/out" "$work/err"
-  elif ! says "$said" "$message"; then
-    fail_case "$name" "$(basename "$said") does not say '$message':"
-    cat "$work/out" "$work/err"
-  else
-    echo "ok   $name"
+    return 0
   fi
+  for message in "$@"; do
+    if ! says "$said" "$message"; then
+      fail_case "$name" "$(basename "$said") does not say '$message':"
+      cat "$work/out" "$work/err"
+      return 0
+    fi
+  done
+  echo "ok   $name"
 }
 
 # expect_installed CASE ROOT: checks that the prefix ROOT holds the program,

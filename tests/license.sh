@@ -6,7 +6,7 @@
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-tracked_files '*.c' '*.cpp' '*.h' '*.sh' '*.cmake' '*CMakeLists.txt' \
+tracked_files '*.c' '*.cpp' '*.cu' '*.h' '*.sh' '*.cmake' '*CMakeLists.txt' \
   '*.in' .ci/run
 
 cd "$source_dir"

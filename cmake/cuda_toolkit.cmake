@@ -1,0 +1,157 @@
+# SPDX-License-Identifier: MIT
+# The CUDA toolkit: which nvcc, whether it works, and which Thrust it
+# compiles. This is the one search for the toolkit: the build includes this
+# file, and the scripts run it (scripts/find-cuda-toolkit.sh, through
+# cmake -P), so the skip decision of the test command, the benchmark, the
+# tests and a configure step by hand all take the same toolkit.
+#
+# Reads: CMAKE_CUDA_COMPILER, the environment's CUDACXX and PATH.
+# Defines sortdemo_find_cuda_toolkit(), which sets, once a configure step
+# however often it is called:
+#   SORTDEMO_NVCC                     the toolkit's nvcc
+#   SORTDEMO_CUDA_TOOLKIT_DIR         the directory nvcc runs from, less bin
+#   SORTDEMO_NVCC_HOST_COMPILER       the host compiler nvcc hands host
+#                                     code to, such as "GCC 11.4.0"
+#   SORTDEMO_NVCC_THRUST_INCLUDE_DIR  where the thrust/ headers that nvcc
+#                                     includes lie (a real path)
+#   SORTDEMO_NVCC_THRUST_VERSION      their release, such as 1.17.2
+# or, where there is no toolkit that works, SORTDEMO_NO_CUDA_TOOLKIT to the
+# reason. Run as a script (cmake [-DCMAKE_CUDA_COMPILER=NVCC] -P this file)
+# it prints those facts as NAME=VALUE lines (nvcc, toolkit, host_compiler,
+# thrust_include_dir, thrust_version), or the line no_toolkit=REASON.
+#
+# Which nvcc: the one that CMAKE_CUDA_COMPILER or CUDACXX names, otherwise
+# nvcc on PATH, otherwise /usr/local/cuda/bin/nvcc, where NVIDIA's packages
+# put it without adding it to PATH. It is a toolkit only if it compiles a
+# probe (cmake/cuda_toolkit_probe.cu): a wrapper left behind by a removed
+# toolkit, or Debian's nvcc before a host compiler is installed, answers
+# --version but compiles nothing. The toolkit's Thrust is the one its nvcc
+# includes, read from the probe's preprocessed form, whatever the layout:
+# NVIDIA's packages put it inside the toolkit, Debian's nvcc compiles
+# Debian's libthrust-dev in /usr/include. CMake's own toolkit search
+# (FindCUDAToolkit) is not used: it looks elsewhere and differs between
+# CMake releases.
+
+set(SORTDEMO_CUDA_TOOLKIT_PROBE "${CMAKE_CURRENT_LIST_DIR}/cuda_toolkit_probe.cu")
+
+# sortdemo_cuda_toolkit_fail(REASON): no toolkit, for REASON.
+macro(sortdemo_cuda_toolkit_fail reason)
+  set(SORTDEMO_NO_CUDA_TOOLKIT
+      "${reason}"
+      PARENT_SCOPE)
+  return()
+endmacro()
+
+function(sortdemo_find_cuda_toolkit)
+  if(SORTDEMO_NVCC OR SORTDEMO_NO_CUDA_TOOLKIT)
+    return()
+  endif()
+  if(CMAKE_CUDA_COMPILER)
+    set(nvcc "${CMAKE_CUDA_COMPILER}")
+    set(origin "the CUDA compiler '${nvcc}' (CMAKE_CUDA_COMPILER)")
+  elseif(NOT "$ENV{CUDACXX}" STREQUAL "")
+    set(nvcc "$ENV{CUDACXX}")
+    set(origin "the CUDA compiler '${nvcc}' (CUDACXX)")
+  else()
+    # The same places in a configure step and in script mode, which knows
+    # no system prefixes.
+    find_program(
+      nvcc nvcc
+      PATHS ENV PATH /usr/local/cuda/bin
+      NO_DEFAULT_PATH NO_CACHE)
+    if(NOT nvcc)
+      sortdemo_cuda_toolkit_fail(
+        "there is no nvcc on PATH or in /usr/local/cuda/bin")
+    endif()
+    set(origin "'${nvcc}'")
+  endif()
+
+  # Compiling the probe proves that nvcc and its host compiler work;
+  # --verbose adds the directory nvcc runs from (_HERE_) to what it says.
+  execute_process(
+    COMMAND "${nvcc}" --verbose -x cu -c "${SORTDEMO_CUDA_TOOLKIT_PROBE}" -o
+            /dev/null
+    RESULT_VARIABLE result
+    OUTPUT_VARIABLE said
+    ERROR_VARIABLE said)
+  if(NOT result EQUAL 0)
+    # nvcc's own words, less the commands that --verbose lists.
+    string(REGEX REPLACE "(^|\n)#\\$ [^\n]*" "" error "${said}")
+    string(STRIP "${error}" error)
+    string(REGEX REPLACE "[ \t\r\n]+" " " error "${error}")
+    if(NOT result MATCHES "^[0-9]+$")
+      sortdemo_cuda_toolkit_fail("${origin} cannot be run: ${result}")
+    elseif(error STREQUAL "")
+      set(error "exit status ${result}")
+    endif()
+    sortdemo_cuda_toolkit_fail("${origin} cannot compile: ${error}")
+  endif()
+  if(NOT said MATCHES "#\\$ _HERE_=([^\n]*)")
+    sortdemo_cuda_toolkit_fail("${origin} does not say where it runs from")
+  endif()
+  file(REAL_PATH "${CMAKE_MATCH_1}/.." toolkit_dir)
+
+  # The preprocessed probe: line markers name each header that nvcc
+  # includes, and the facts stand in the probe's own declarations, which
+  # line markers may break across lines where a macro expands.
+  execute_process(
+    COMMAND "${nvcc}" -x cu -E "${SORTDEMO_CUDA_TOOLKIT_PROBE}"
+    RESULT_VARIABLE result
+    OUTPUT_VARIABLE preprocessed
+    ERROR_VARIABLE error)
+  if(NOT result EQUAL 0)
+    string(REGEX REPLACE "[ \t\r\n]+" " " error "${error}")
+    sortdemo_cuda_toolkit_fail("${origin} cannot preprocess: ${error}")
+  endif()
+  if(NOT preprocessed MATCHES "\n# [0-9]+ \"([^\"\n]*)/thrust/version\\.h\"")
+    sortdemo_cuda_toolkit_fail(
+      "${origin} compiles no thrust/version.h that it names")
+  endif()
+  file(REAL_PATH "${CMAKE_MATCH_1}" thrust_include_dir)
+  string(REGEX REPLACE "\n#[^\n]*" "" declarations "${preprocessed}")
+  string(REGEX REPLACE "[ \t\r\n]+" " " declarations "${declarations}")
+  if(NOT declarations MATCHES "sortdemo_probe_thrust_version = ([0-9]+) ;")
+    sortdemo_cuda_toolkit_fail("${origin} gives no THRUST_VERSION")
+  endif()
+  # THRUST_VERSION is major * 100000 + minor * 100 + patch.
+  math(EXPR major "${CMAKE_MATCH_1} / 100000")
+  math(EXPR minor "${CMAKE_MATCH_1} / 100 % 1000")
+  math(EXPR patch "${CMAKE_MATCH_1} % 100")
+  set(host_compiler "an unknown compiler")
+  if(declarations MATCHES "sortdemo_probe_host_compiler = ([^;]*);")
+    string(REGEX REPLACE "\" *\"|\"" "" host_compiler "${CMAKE_MATCH_1}")
+    string(STRIP "${host_compiler}" host_compiler)
+  endif()
+
+  set(SORTDEMO_NVCC
+      "${nvcc}"
+      PARENT_SCOPE)
+  set(SORTDEMO_CUDA_TOOLKIT_DIR
+      "${toolkit_dir}"
+      PARENT_SCOPE)
+  set(SORTDEMO_NVCC_HOST_COMPILER
+      "${host_compiler}"
+      PARENT_SCOPE)
+  set(SORTDEMO_NVCC_THRUST_INCLUDE_DIR
+      "${thrust_include_dir}"
+      PARENT_SCOPE)
+  set(SORTDEMO_NVCC_THRUST_VERSION
+      "${major}.${minor}.${patch}"
+      PARENT_SCOPE)
+endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  sortdemo_find_cuda_toolkit()
+  if(SORTDEMO_NVCC)
+    set(facts
+        "nvcc=${SORTDEMO_NVCC}"
+        "toolkit=${SORTDEMO_CUDA_TOOLKIT_DIR}"
+        "host_compiler=${SORTDEMO_NVCC_HOST_COMPILER}"
+        "thrust_include_dir=${SORTDEMO_NVCC_THRUST_INCLUDE_DIR}"
+        "thrust_version=${SORTDEMO_NVCC_THRUST_VERSION}")
+  else()
+    set(facts "no_toolkit=${SORTDEMO_NO_CUDA_TOOLKIT}")
+  endif()
+  list(JOIN facts "\n" facts)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E echo "${facts}")
+endif()

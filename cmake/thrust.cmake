@@ -1,0 +1,161 @@
+# SPDX-License-Identifier: MIT
+# Thrust: which release the build compiles, and the target sortdemo::thrust
+# that brings it.
+#
+# Reads: SORTDEMO_THRUST, SORTDEMO_CUDA, a Thrust_DIR that the user set, and
+# the toolkit's facts from cmake/cuda_toolkit.cmake (included before).
+# Sets: sortdemo::thrust, Thrust_VERSION, SORTDEMO_THRUST_DIR (the package
+# directory) and SORTDEMO_THRUST_INCLUDE_DIR (its headers, a real path).
+#
+# Thrust is header-only. system is the distribution's package (Debian's
+# libthrust-dev): it is what a user installs, its sequential radix sort
+# costs less at run time than the newer releases' one, and it sorts negative
+# int keys right, which the CUDA toolkit 13.0's 3.0.1 does not (see
+# tests/thrust_defects.cmake). A CUDA toolkit's bin directory on PATH would
+# otherwise put NVIDIA's bundled Thrust first, so that search leaves PATH
+# out. cuda-toolkit is the Thrust that the toolkit's nvcc includes: NVIDIA's
+# toolkit brings its own, inside the toolkit; Debian's nvcc compiles
+# Debian's libthrust-dev, so there the two choices are one Thrust. auto, the
+# default, takes system where it is installed and the toolkit's otherwise;
+# the CUDA build takes the toolkit's. -DThrust_DIR=<dir> picks any release
+# directly. The CUDA build compiles whatever nvcc includes first, so it
+# takes a Thrust_DIR or system only where that is the same Thrust, and
+# refuses one that is not.
+
+set(SORTDEMO_NO_THRUST_HINT
+    "install Debian's libthrust-dev (scripts/install-deps.sh build does) or \
+point Thrust_DIR at a directory that holds thrust-config.cmake")
+
+# A Thrust_DIR in the cache is always the user's: each search of the
+# project's own takes the one that find_package caches out of the cache at
+# once (with libcudacxx_DIR and CUB_DIR, which Thrust's package caches
+# beside it), whether the configure step then goes on or stops. So every
+# configure step searches anew, a tree follows the machine (one that fell
+# back to the toolkit's Thrust takes Debian's once it is installed), a
+# changed SORTDEMO_THRUST takes effect, and two releases never mix.
+set(SORTDEMO_USER_THRUST_DIR "${Thrust_DIR}")
+unset(CUB_DIR CACHE)
+unset(libcudacxx_DIR CACHE)
+
+# sortdemo_find_thrust(FIND_PACKAGE_OPTION...): find_package(Thrust) with
+# these options; sets SORTDEMO_THRUST_DIR and SORTDEMO_THRUST_INCLUDE_DIR
+# where it finds one, and leaves nothing of its own in the cache.
+macro(sortdemo_find_thrust)
+  find_package(Thrust CONFIG QUIET ${ARGN})
+  set(SORTDEMO_THRUST_DIR "")
+  if(Thrust_FOUND)
+    set(SORTDEMO_THRUST_DIR "${Thrust_DIR}")
+    # Thrust's package (1.17 to 3.0) keeps the directory of the headers it
+    # found beside itself here.
+    file(REAL_PATH "${_THRUST_INCLUDE_DIR}" SORTDEMO_THRUST_INCLUDE_DIR)
+  endif()
+  if(NOT SORTDEMO_USER_THRUST_DIR)
+    unset(Thrust_DIR CACHE)
+  endif()
+  unset(libcudacxx_DIR CACHE)
+endmacro()
+
+# sortdemo_find_toolkit_thrust(): the package of the Thrust that the
+# toolkit's nvcc includes, looked for under the directories above those
+# headers, nearest first (NVIDIA's: the toolkit; Debian's: /usr). Where
+# there is none, SORTDEMO_NO_TOOLKIT_THRUST says why.
+macro(sortdemo_find_toolkit_thrust)
+  sortdemo_find_cuda_toolkit()
+  set(SORTDEMO_NO_TOOLKIT_THRUST "${SORTDEMO_NO_CUDA_TOOLKIT}")
+  set(Thrust_FOUND FALSE)
+  if(SORTDEMO_NVCC)
+    set(prefixes "")
+    set(dir "${SORTDEMO_NVCC_THRUST_INCLUDE_DIR}")
+    cmake_path(GET dir PARENT_PATH parent)
+    while(NOT parent STREQUAL dir)
+      list(APPEND prefixes "${parent}")
+      set(dir "${parent}")
+      cmake_path(GET dir PARENT_PATH parent)
+    endwhile()
+    set(nvcc_thrust "nvcc compiles Thrust ${SORTDEMO_NVCC_THRUST_VERSION} \
+from ${SORTDEMO_NVCC_THRUST_INCLUDE_DIR}")
+    sortdemo_find_thrust(PATHS ${prefixes} NO_DEFAULT_PATH)
+    if(NOT Thrust_FOUND)
+      set(SORTDEMO_NO_TOOLKIT_THRUST
+          "${nvcc_thrust}, but no thrust-config.cmake above it")
+    elseif(NOT SORTDEMO_THRUST_INCLUDE_DIR STREQUAL
+           SORTDEMO_NVCC_THRUST_INCLUDE_DIR)
+      set(SORTDEMO_NO_TOOLKIT_THRUST
+          "${nvcc_thrust}, but the nearest thrust-config.cmake above it, in \
+${SORTDEMO_THRUST_DIR}, is of the headers in ${SORTDEMO_THRUST_INCLUDE_DIR}")
+      set(Thrust_FOUND FALSE)
+    endif()
+  endif()
+endmacro()
+
+set(SORTDEMO_NO_TOOLKIT_THRUST_HINT
+    "install the CUDA toolkit or set CMAKE_CUDA_COMPILER to its nvcc")
+
+if(SORTDEMO_USER_THRUST_DIR)
+  sortdemo_find_thrust(PATHS "${SORTDEMO_USER_THRUST_DIR}" NO_DEFAULT_PATH)
+  if(NOT Thrust_FOUND)
+    message(FATAL_ERROR "sortdemo: Thrust_DIR is '${SORTDEMO_USER_THRUST_DIR}'"
+                        ", which holds no usable thrust-config.cmake")
+  endif()
+  set(thrust_choice "Thrust_DIR is '${SORTDEMO_USER_THRUST_DIR}'")
+  set(thrust_remedy "unset Thrust_DIR")
+elseif(SORTDEMO_THRUST STREQUAL "system")
+  sortdemo_find_thrust(NO_SYSTEM_ENVIRONMENT_PATH)
+  if(NOT Thrust_FOUND)
+    message(FATAL_ERROR "sortdemo: SORTDEMO_THRUST is system, but the "
+                        "distribution's Thrust was not found; "
+                        "${SORTDEMO_NO_THRUST_HINT}")
+  endif()
+  set(thrust_choice "SORTDEMO_THRUST is system")
+  set(thrust_remedy "set SORTDEMO_THRUST to auto or cuda-toolkit")
+elseif(SORTDEMO_CUDA OR SORTDEMO_THRUST STREQUAL "cuda-toolkit")
+  sortdemo_find_toolkit_thrust()
+  if(NOT Thrust_FOUND)
+    message(FATAL_ERROR "sortdemo: the CUDA toolkit's Thrust was not found: "
+                        "${SORTDEMO_NO_TOOLKIT_THRUST}; "
+                        "${SORTDEMO_NO_TOOLKIT_THRUST_HINT}")
+  endif()
+else()
+  sortdemo_find_thrust(NO_SYSTEM_ENVIRONMENT_PATH)
+  if(NOT Thrust_FOUND)
+    sortdemo_find_toolkit_thrust()
+    if(NOT Thrust_FOUND)
+      message(FATAL_ERROR "sortdemo: no Thrust was found; "
+                          "${SORTDEMO_NO_THRUST_HINT}")
+    endif()
+    message(STATUS "sortdemo: Debian's libthrust-dev is not installed, so "
+                   "the CUDA toolkit's Thrust is used; libthrust-dev's is "
+                   "cheaper at run time: install it "
+                   "(scripts/install-deps.sh build does) and configure "
+                   "again to use it")
+  endif()
+endif()
+
+# The CUDA build compiles the Thrust that nvcc includes, which nvcc puts
+# before any other include directory: a Thrust chosen otherwise must be that
+# one.
+if(SORTDEMO_CUDA AND NOT SORTDEMO_THRUST_INCLUDE_DIR STREQUAL
+                     SORTDEMO_NVCC_THRUST_INCLUDE_DIR)
+  message(FATAL_ERROR "sortdemo: the CUDA build compiles the Thrust that "
+                      "nvcc includes, from "
+                      "${SORTDEMO_NVCC_THRUST_INCLUDE_DIR} (Thrust "
+                      "${SORTDEMO_NVCC_THRUST_VERSION}), but ${thrust_choice}, "
+                      "whose headers are in ${SORTDEMO_THRUST_INCLUDE_DIR} "
+                      "(Thrust ${Thrust_VERSION}); ${thrust_remedy}, or set "
+                      "SORTDEMO_CUDA=OFF to build with that Thrust")
+endif()
+message(STATUS "sortdemo: Thrust ${Thrust_VERSION} from "
+               "${SORTDEMO_THRUST_DIR} (headers in "
+               "${SORTDEMO_THRUST_INCLUDE_DIR})")
+
+# Every sort gets plain host pointers and so runs on the host system. The
+# host build selects the CPP device system too, so no CUDA toolkit is needed;
+# the CUDA build keeps Thrust's CUDA device system, whose device code goes
+# into the module that start-up registers with the CUDA runtime.
+if(SORTDEMO_CUDA)
+  thrust_create_target(sortdemo::thrust HOST CPP DEVICE CUDA)
+else()
+  thrust_create_target(sortdemo::thrust HOST CPP DEVICE CPP)
+endif()
+unset(CUB_DIR CACHE)
+unset(libcudacxx_DIR CACHE)
