@@ -19,15 +19,21 @@ report="$root/tests/expected_report.txt"
 
 # ---- Bounds ----
 
-# The default program's whole run over the floor's, by the linkage that the
-# build chose: -static where the toolchain's static start only records the
-# frames (it then starts close to the floor), -static-pie where it reads
-# them all (its self-relocation is then the larger share of a smaller
-# start). Its instructions inside main (the three sorts and the report's
-# formatted writes), with Debian's Thrust. The CUDA build's whole run, with
-# the C++ runtime linked in. Each leaves a little room above the figure
-# measured when it was set, so that a regression fails.
-declare -A max_default_ratio=([static]=3.40 [static-pie]=2.60)
+# The default program's whole run less the floor's (its own work: main, and
+# the C++ runtime's start and exit), by the linkage that the build chose:
+# -static where the toolchain's static start only records the frames,
+# -static-pie where it reads them all (the self-relocation is then the
+# larger share of a smaller start). The difference, not the ratio, is
+# bounded: the floor is the C library's start, which differs by processor
+# family (on x86-64 it probes the caches, which arm64 does not), while the
+# program's own work is about the same on every architecture. Measured:
+# -static 40,142 on Debian 12 x86-64 and 37,518 on arm64; -static-pie 46,037
+# on Debian 13 x86-64 and 40,859 on arm64. Its instructions inside main (the
+# three sorts and the report's formatted writes), with Debian's Thrust. The
+# CUDA build's whole run, with the C++ runtime linked in. Each leaves a
+# little room above the largest figure measured when it was set, so that a
+# regression fails.
+declare -A max_default_over_floor=([static]=41000 [static-pie]=47000)
 max_default_in_main=40500
 max_cuda_whole=450000
 
@@ -234,8 +240,12 @@ for linkage in static static-pie; do
     floor=$count
   fi
 done
-echo "$(date -u +%Y-%m-%d), $(nproc) x $(grep -m1 'model name' /proc/cpuinfo |
-  sed 's/.*: //'), every program in an empty environment"
+# The processor: its model name where the kernel gives one (x86-64), else
+# the architecture.
+processor=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo)
+processor=${processor%%$'\n'*}
+echo "$(date -u +%Y-%m-%d), $(nproc) x ${processor:-$(uname -m)}, every" \
+  "program in an empty environment"
 format='| %-29s | %-10s | %12s | %9s | %7s | %7s | %8s | %8s |\n'
 # shellcheck disable=SC2059 # the format is this script's own
 printf "$format" program linkage instructions "in main" "x floor" "x std" \
@@ -289,11 +299,14 @@ within() {
   fi
 }
 
-if [[ -n ${max_default_ratio[$default_linkage]:-} ]]; then
+if [[ -n ${max_default_over_floor[$default_linkage]:-} ]]; then
+  over_floor=""
+  if [[ -n ${whole[default]:-} && -n $floor ]]; then
+    over_floor=$((whole[default] - floor))
+  fi
   within default \
-    "the default program's whole run (x floor), linked -$default_linkage," \
-    "$(ratio "${whole[default]:-}" "$floor")" \
-    "${max_default_ratio[$default_linkage]}"
+    "the default program's whole run over the floor, linked -$default_linkage," \
+    "$over_floor" "${max_default_over_floor[$default_linkage]}"
 else
   echo "bench: the default program is linked '$default_linkage', which has" \
     "no bound" >&2

@@ -9,6 +9,9 @@
 # skipped itself inside a configuration, with its reason.
 #
 # usage: scripts/test.sh
+#   SORTDEMO_LEAVE_OUT  configurations to skip, separated by spaces (the
+#                       fresh-machine command leaves out lint under
+#                       emulation)
 
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -27,7 +30,7 @@ if ((${#configurations[@]} == 0)); then
   exit 1
 fi
 
-# Why a configuration cannot be built here; empty when it can. A preset
+# Why a configuration is not built here; empty when it is. A preset
 # with cuda in its name is built with the CUDA toolkit, whose nvcc every
 # configure step and the benchmark are given as CUDACXX.
 no_cuda_reason=""
@@ -39,6 +42,10 @@ else
 fi
 rm -f "$reason_file"
 skip_reason() {
+  if [[ " ${SORTDEMO_LEAVE_OUT:-} " == *" $1 "* ]]; then
+    echo "left out by SORTDEMO_LEAVE_OUT"
+    return
+  fi
   case $1 in
   *cuda*) echo "$no_cuda_reason" ;;
   esac
@@ -67,7 +74,10 @@ for configuration in "${configurations[@]}"; do
   fi
   for record in "$skipped_dir"/*; do
     if [[ -f $record ]]; then
-      skipped_tests+=("$configuration: $(basename "$record") ($(<"$record"))")
+      test_name=$(basename "$record")
+      while IFS= read -r line; do
+        skipped_tests+=("$configuration: $test_name ($line)")
+      done <"$record"
     fi
   done
 done

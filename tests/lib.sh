@@ -84,17 +84,31 @@ misused() {
   exit 2
 }
 
+# record_skip REASON: records REASON in the build tree's skipped-tests
+# directory, where the test command finds it and lists it in its summary.
+record_skip() {
+  if [[ -n ${SORTDEMO_BUILD_DIR:-} ]]; then
+    mkdir -p "$SORTDEMO_BUILD_DIR/skipped-tests"
+    echo "$1" >>"$SORTDEMO_BUILD_DIR/skipped-tests/$(basename "$0" .sh)"
+  fi
+}
+
 # skip REASON: ends the test as skipped (status 77, which CTest counts as a
-# skip), saying why, and records the reason in the build tree's
-# skipped-tests directory, where the test command finds it.
+# skip), saying why, and records the reason.
 skip() {
   (($# == 1)) || misused "skip REASON"
   echo "skipped: $1"
-  if [[ -n ${SORTDEMO_BUILD_DIR:-} ]]; then
-    mkdir -p "$SORTDEMO_BUILD_DIR/skipped-tests"
-    echo "$1" >"$SORTDEMO_BUILD_DIR/skipped-tests/$(basename "$0" .sh)"
-  fi
+  record_skip "$1"
   exit 77
+}
+
+# skip_cases WHAT REASON: leaves out the cases WHAT, which need something
+# that this machine lacks, saying why, and records it as skip does; the
+# script goes on with its other cases.
+skip_cases() {
+  (($# == 2)) || misused "skip_cases WHAT REASON"
+  echo "skipped: $1: $2"
+  record_skip "$1: $2"
 }
 
 # require TOOL...: ends the test as skipped when a tool it needs is not on
@@ -164,6 +178,49 @@ if [[ ${SORTDEMO_MEMCHECK:-0} == 1 ]]; then
   launcher=("$(command -v valgrind)" --quiet --tool=memcheck
     --error-exitcode=99 --leak-check=full --show-leak-kinds=all
     --errors-for-leak-kinds=all)
+fi
+
+# run_bounded SECONDS MIB ERR CMD [ARG...]: runs the command with its
+# standard output discarded and its standard error in ERR, and ends it where
+# it runs longer than SECONDS or its resident memory grows past MIB MiB,
+# saying so in ERR; returns the command's status, or 1 where it was ended.
+run_bounded() {
+  (($# > 3)) || misused "run_bounded SECONDS MIB ERR CMD [ARG...]"
+  local seconds=$1 mib=$2 err=$3 pid rss ticks=0 over=""
+  shift 3
+  "$@" >/dev/null 2>"$err" &
+  pid=$!
+  while kill -0 "$pid" 2>/dev/null; do
+    rss=$(awk '$1 == "VmRSS:" { print $2 }' "/proc/$pid/status" \
+      2>/dev/null || true)
+    if [[ -n $rss ]] && ((rss > mib * 1024)); then
+      over="its resident memory passed $mib MiB"
+    elif ((ticks > seconds * 10)); then
+      over="it ran longer than $seconds s"
+    fi
+    if [[ -n $over ]]; then
+      kill -KILL "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+      echo "ended: $over" >>"$err"
+      return 1
+    fi
+    sleep 0.1
+    ticks=$((ticks + 1))
+  done
+  wait "$pid"
+}
+
+# The build's run-time tools (the sanitizers compiled into its programs,
+# valgrind as their launcher) need what some machines lack: LeakSanitizer a
+# tracer thread, AddressSanitizer a vast address space that an emulator
+# backs with real memory. A program that does nothing, started as the
+# programs under test are and bounded in time and memory, tells: where it
+# cannot run, the test skips itself with the tool's own words.
+if [[ -n ${SORTDEMO_RUN_TIME_PROBE:-} ]] &&
+  ! run_bounded 120 1024 "$work/probe.err" "${launcher[@]}" \
+    "$SORTDEMO_RUN_TIME_PROBE"; then
+  skip "the build's run-time tools cannot run a program here: \
+$(tr -s '\n' ' ' <"$work/probe.err" | cut -c 1-300)"
 fi
 
 # The programs under test, as commands.

@@ -51,8 +51,17 @@ case $SORTDEMO_LINKAGE in
 static) self_contained static-is-a-fixed-address-executable EXEC ;;
 static-pie) self_contained static-pie-is-position-independent DYN ;;
 static-cxx)
-  needs_exactly cuda-static-needs-the-c-library-alone libc.so.6 \
-    ld-linux-x86-64.so.2
+  # The dynamic loader is named by architecture (ld-linux-x86-64.so.2,
+  # ld-linux-aarch64.so.1): the one the program asks for.
+  loader=$(sed -n 's|.*Requesting program interpreter: \(.*\)\]$|\1|p' \
+    "$work/headers")
+  if [[ -z $loader ]]; then
+    fail_case cuda-static-needs-the-c-library-alone \
+      "the program names no dynamic loader"
+  else
+    needs_exactly cuda-static-needs-the-c-library-alone libc.so.6 \
+      "$(basename "$loader")"
+  fi
   ;;
 dynamic)
   if grep -qx 'libstdc++.so.6' "$work/needed"; then

@@ -8,7 +8,7 @@
 # usual for a command-line program.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-require script strace
+require script
 
 empty="$work/empty"
 : >"$empty"
@@ -33,8 +33,21 @@ run_to read-only-terminal "${sortdemo[@]}"
 expect read-only-terminal 1 "$empty" \
   $'sortdemo: write error: Bad file descriptor\n'
 
-run_to "fd:$broken_pipe" env --ignore-signal=PIPE "${sortdemo[@]}"
-expect broken-pipe-sigpipe-ignored 1 "$empty" $'sortdemo: write error: Broken pipe\n'
+# An ignored SIGPIPE must reach the program through its launcher, as it does
+# natively and through valgrind; qemu 7.2's user-mode emulator loses it
+# across valgrind's second exec. A probe with printf tells: it fails its
+# write where the signal is ignored, and dies of it otherwise.
+run_to "fd:$broken_pipe" env --ignore-signal=PIPE "${launcher[@]}" \
+  /usr/bin/printf x
+checked_run sigpipe-probe
+if ((status != 128 + $(kill -l PIPE))); then
+  run_to "fd:$broken_pipe" env --ignore-signal=PIPE "${sortdemo[@]}"
+  expect broken-pipe-sigpipe-ignored 1 "$empty" \
+    $'sortdemo: write error: Broken pipe\n'
+else
+  skip_cases broken-pipe-sigpipe-ignored "an ignored SIGPIPE does not reach \
+a program through the launcher here (printf's status $status)"
+fi
 
 # A run that a signal ends frees nothing, so memcheck would count every live
 # block as left allocated: this one runs the program itself.
@@ -52,27 +65,37 @@ expect broken-pipe-sigpipe-default $((128 + $(kill -l PIPE))) "$empty" ""
 # The memory checkers stay out of these runs and leave the error path to the
 # cases above: valgrind makes writes of its own (to its scheduler's pipe)
 # that must not fail, and LeakSanitizer cannot work under a tracer.
-traced=(env "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-  strace -qq -o "$work/strace.log" -e trace=write)
-limit=50 # far more writes than an 84-byte report needs
-for kind in file pipe terminal; do
-  target=$kind
-  if [[ $kind == file ]]; then
-    target=$work/out
-  fi
-  for ((k = 1; k <= limit; k++)); do
-    run_to "$target" "${traced[@]}" -e inject=write:error=EAGAIN:when="$k" \
-      "$SORTDEMO_PROGRAM"
-    if ! grep -q '(INJECTED)' "$work/strace.log"; then
-      expect "$kind-no-write-$k-complete" 0 "$report" ""
-      break
+# strace needs ptrace, which some machines lack (containers that forbid it,
+# qemu's user-mode emulator): there these cases are left out, as a probe
+# shows, and the cases above still run.
+if ! command -v strace >/dev/null; then
+  skip_cases "the refused-write cases" "strace is not installed"
+elif ! strace -qq -o /dev/null true 2>"$work/strace-probe.err"; then
+  skip_cases "the refused-write cases" \
+    "strace cannot trace here: $(tr '\n' ' ' <"$work/strace-probe.err")"
+else
+  traced=(env "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+    strace -qq -o "$work/strace.log" -e trace=write)
+  limit=50 # far more writes than an 84-byte report needs
+  for kind in file pipe terminal; do
+    target=$kind
+    if [[ $kind == file ]]; then
+      target=$work/out
     fi
-    expect "$kind-write-$k-refused" 1 "prefix-of:$report" \
-      $'sortdemo: write error: Resource temporarily unavailable\n'
+    for ((k = 1; k <= limit; k++)); do
+      run_to "$target" "${traced[@]}" -e inject=write:error=EAGAIN:when="$k" \
+        "$SORTDEMO_PROGRAM"
+      if ! grep -q '(INJECTED)' "$work/strace.log"; then
+        expect "$kind-no-write-$k-complete" 0 "$report" ""
+        break
+      fi
+      expect "$kind-write-$k-refused" 1 "prefix-of:$report" \
+        $'sortdemo: write error: Resource temporarily unavailable\n'
+    done
+    if ((k > limit)); then
+      fail_case "$kind-writes" "still writing after $limit refused writes"
+    fi
   done
-  if ((k > limit)); then
-    fail_case "$kind-writes" "still writing after $limit refused writes"
-  fi
-done
+fi
 
 finish
