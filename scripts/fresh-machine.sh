@@ -12,7 +12,12 @@
 # Debian's own toolkit instead, as a user installs it: contrib and non-free
 # enabled in its package sources, then apt-get install nvidia-cuda-toolkit
 # (about 8 GB installed; the downloaded packages are kept in the cache
-# directory for the next run). With --sudo-user the commands run as a user who has
+# directory for the next run). With --arch arm64 the machine is one of that
+# architecture, run through Debian's qemu-user-static (installed on this
+# machine where missing, its binfmt handler registered with the F flag);
+# there the configuration lint, which only checks the sources and takes
+# hours under emulation, is left out (the summary lists it as skipped). With
+# --sudo-user the commands run as a user who has
 # sudo (installed, without a password) rather than as root; as bwrap keeps
 # sudo from gaining privileges, that machine is entered with chroot in a
 # private mount namespace, where no user namespace can be made, so the test
@@ -22,7 +27,7 @@
 # the test command.
 #
 # usage: scripts/fresh-machine.sh 12|13 [--cuda-toolkit|--debian-cuda-toolkit]
-#                                [--sudo-user]
+#                                [--arch amd64|arm64] [--sudo-user]
 #   SORTDEMO_FRESH_CACHE  where the tarballs and runs go
 #                         (default /var/tmp/sortdemo-fresh)
 
@@ -31,7 +36,8 @@ repository=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 usage() {
   echo "usage: scripts/fresh-machine.sh 12|13" \
-    "[--cuda-toolkit|--debian-cuda-toolkit] [--sudo-user]" >&2
+    "[--cuda-toolkit|--debian-cuda-toolkit] [--arch amd64|arm64]" \
+    "[--sudo-user]" >&2
   exit 2
 }
 
@@ -45,8 +51,17 @@ shift
 toolkit=""
 debian_toolkit=false
 sudo_user=false
-for option in "$@"; do
+host_arch=$(dpkg --print-architecture)
+arch=$host_arch
+while (($# > 0)); do
+  option=$1
+  shift
   case $option in
+  --arch)
+    (($# > 0)) || usage
+    arch=$1
+    shift
+    ;;
   --cuda-toolkit)
     if [[ ! -x /usr/local/cuda/bin/nvcc ]]; then
       echo "fresh-machine: this machine has no CUDA toolkit in" \
@@ -64,6 +79,16 @@ done
 if [[ -n $toolkit ]] && $debian_toolkit; then
   usage
 fi
+case $arch in
+amd64) qemu_arch=x86_64 ;;
+arm64) qemu_arch=aarch64 ;;
+*) usage ;;
+esac
+if [[ -n $toolkit && $arch != "$host_arch" ]]; then
+  echo "fresh-machine: this machine's CUDA toolkit is for $host_arch," \
+    "not $arch" >&2
+  exit 1
+fi
 
 if ((EUID != 0)); then
   echo "fresh-machine: needs root (debootstrap and bwrap as root)" >&2
@@ -77,6 +102,31 @@ for tool in debootstrap bwrap; do
     break
   fi
 done
+
+# A machine of another architecture runs through qemu-user-static, whose
+# binfmt handler must be registered with the F flag (the emulator opened at
+# registration), so that it works inside the machine's root too.
+if [[ $arch != "$host_arch" ]]; then
+  if [[ ! -f /usr/lib/binfmt.d/qemu-$qemu_arch.conf ]]; then
+    echo "fresh-machine: installing qemu-user-static for $arch"
+    apt-get update
+    DEBIAN_FRONTEND=noninteractive apt-get install --yes \
+      --no-install-recommends qemu-user-static
+  fi
+  binfmt=/proc/sys/fs/binfmt_misc
+  if [[ ! -e $binfmt/register ]]; then
+    mount -t binfmt_misc binfmt_misc "$binfmt" 2>/dev/null || true
+  fi
+  if [[ ! -e $binfmt/qemu-$qemu_arch ]]; then
+    grep -v '^#' "/usr/lib/binfmt.d/qemu-$qemu_arch.conf" \
+      >"$binfmt/register" 2>/dev/null || true
+  fi
+  if ! grep -qx 'flags: .*F.*' "$binfmt/qemu-$qemu_arch" 2>/dev/null; then
+    echo "fresh-machine: this machine cannot register qemu's binfmt" \
+      "handler for $arch with the F flag (in $binfmt)" >&2
+    exit 1
+  fi
+fi
 
 # The mirror this machine's own package sources name, so that the fresh
 # machine reaches the same one.
@@ -94,25 +144,29 @@ fi
 
 cache=${SORTDEMO_FRESH_CACHE:-/var/tmp/sortdemo-fresh}
 mkdir -p "$cache"
-tarball=$cache/$suite.tar
+system=$suite-$arch
+tarball=$cache/$system.tar
 if [[ ! -f $tarball ]]; then
-  echo "fresh-machine: making a minimal Debian $release ($suite)"
-  rm -rf "$cache/$suite.new"
-  debootstrap --variant=minbase --include=git,ca-certificates "$suite" \
-    "$cache/$suite.new" "$mirror" >"$cache/$suite.debootstrap.log" 2>&1 || {
+  echo "fresh-machine: making a minimal Debian $release ($suite) for $arch"
+  rm -rf --one-file-system "$cache/$system.new"
+  debootstrap --arch="$arch" --variant=minbase \
+    --include=git,ca-certificates "$suite" "$cache/$system.new" "$mirror" \
+    >"$cache/$system.debootstrap.log" 2>&1 || {
     echo "fresh-machine: debootstrap failed; see" \
-      "$cache/$suite.debootstrap.log" >&2
+      "$cache/$system.debootstrap.log" >&2
     exit 1
   }
-  tar -C "$cache/$suite.new" -cf "$tarball.part" .
+  tar -C "$cache/$system.new" -cf "$tarball.part" .
   mv "$tarball.part" "$tarball"
-  rm -rf "$cache/$suite.new"
+  rm -rf --one-file-system "$cache/$system.new"
 fi
 
-run_dir=$(mktemp -d "$cache/run-$release-XXXXXX")
+run_dir=$(mktemp -d "$cache/run-$release-$arch-XXXXXX")
 root=$run_dir/root
-# The machine goes when the run ends; the logs stay.
-trap 'rm -rf "$root"' EXIT
+# The machine goes when the run ends; the logs stay. Nothing is mounted in
+# its root outside the namespaces that enter it, and --one-file-system keeps
+# the removal to its own files all the same.
+trap 'rm -rf --one-file-system "$root"' EXIT
 mkdir "$root"
 tar -C "$root" -xf "$tarball"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
@@ -125,12 +179,17 @@ fi
 # A new login's environment: nothing of this shell's.
 login=(env -i SHELL=/bin/bash TERM=dumb LANG=C.UTF-8
   PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin)
+if [[ $arch != "$host_arch" ]]; then
+  # clang-tidy alone takes hours under emulation, on sources that are the
+  # same on every architecture.
+  login+=(SORTDEMO_LEAVE_OUT=lint)
+fi
 if $debian_toolkit; then
   # contrib and non-free beside main, as a user enables them; the sources
   # that debootstrap writes are one line a suite.
   sed -i 's/^\(deb .*\) main$/\1 main contrib non-free non-free-firmware/' \
     "$root/etc/apt/sources.list"
-  archives=$cache/$suite-archives
+  archives=$cache/$system-archives
   mkdir -p "$archives/partial"
   echo "fresh-machine: installing Debian's nvidia-cuda-toolkit"
   bwrap --bind "$root" / --dev /dev --proc /proc --perms 1777 --tmpfs /tmp \
@@ -194,8 +253,8 @@ if [[ -n $toolkit ]]; then
 elif $debian_toolkit; then
   with="Debian's nvidia-cuda-toolkit"
 fi
-echo "fresh-machine: Debian $release ($suite), $with, $user, a clean clone" \
-  "of $(git -C "$repository" rev-parse --short HEAD)"
+echo "fresh-machine: Debian $release ($suite) $arch, $with, $user, a clean" \
+  "clone of $(git -C "$repository" rev-parse --short HEAD)"
 
 status=0
 for command in scripts/run.sh scripts/test.sh; do
