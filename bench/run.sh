@@ -77,23 +77,23 @@ log="$out/build.log"
 unmeasured=()
 
 # logged CMD...: runs CMD with its output in the build log; on failure
-# says which command failed and returns its status.
+# says on standard error which command failed, and returns its status.
 logged() {
   local command_status=0
   "$@" >>"$log" 2>&1 || command_status=$?
   if ((command_status != 0)); then
-    echo "'$*' failed with status $command_status (see $log)"
+    echo "'$*' failed with status $command_status (see $log)" >&2
   fi
   return "$command_status"
 }
 
 # built TREE TARGET CONFIGURE_ARG...: brings TARGET in the build tree TREE
 # up to date, configuring the tree with cmake CONFIGURE_ARG... first if it
-# is missing; on failure prints why.
+# is missing; on failure says why on standard error.
 built() {
   local tree=$1 target=$2
   shift 2
-  if [[ ! -f $tree/CMakeCache.txt ]]; then
+  if [[ ! -f $tree/build-facts.txt ]]; then
     logged cmake "$@" || return 1
   fi
   logged cmake --build "$tree" --target "$target"
@@ -101,7 +101,8 @@ built() {
 
 # instructions SCOPE PROGRAM: instructions that callgrind counts in one run
 # of PROGRAM in an empty environment: the whole run for SCOPE "run", only
-# what runs inside main for "main". On failure prints why.
+# what runs inside main for "main", on standard output; on failure says
+# why on standard error.
 instructions() {
   local scope=$1 program=$2 count
   local options=(--tool=callgrind --callgrind-out-file=/dev/null
@@ -110,12 +111,12 @@ instructions() {
     options+=(--toggle-collect=main)
   fi
   if ! env -i "$valgrind" "${options[@]}" "$program" >/dev/null; then
-    echo "callgrind could not measure it (see $out/callgrind.log)"
+    echo "callgrind could not measure it (see $out/callgrind.log)" >&2
     return 1
   fi
   count=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$out/callgrind.log")
   if [[ -z $count ]]; then
-    echo "callgrind gave no count (see $out/callgrind.log)"
+    echo "callgrind gave no count (see $out/callgrind.log)" >&2
     return 1
   fi
   echo "$count"
@@ -137,9 +138,9 @@ measure() {
     unmeasured+=("$name: $program does not write the expected report")
     return
   fi
-  if ! run_count=$(instructions run "$program") ||
-    ! main_count=$(instructions main "$program"); then
-    unmeasured+=("$name: ${main_count:-$run_count}")
+  if ! run_count=$(instructions run "$program" 2>"$out/why") ||
+    ! main_count=$(instructions main "$program" 2>"$out/why"); then
+    unmeasured+=("$name: $(<"$out/why")")
     return
   fi
   whole[$name]=$run_count
@@ -150,7 +151,7 @@ measure() {
 }
 
 # fact TREE NAME: what the build in TREE says of NAME in its facts file
-# (CMakeLists.txt writes it), such as linkage.
+# (cmake/build_facts.cmake), such as SORTDEMO_LINKAGE.
 fact() {
   local line
   while IFS= read -r line; do
@@ -165,13 +166,14 @@ fact() {
 # measure_tree NAME TREE CONFIGURE_ARG...: builds sortdemo in TREE as built
 # does, then measures it as measure does, with the linkage its build chose.
 measure_tree() {
-  local name=$1 tree=$2 why
+  local name=$1 tree=$2
   shift 2
-  if ! why=$(built "$tree" sortdemo "$@"); then
-    unmeasured+=("$name: building $tree: $why")
+  if ! built "$tree" sortdemo "$@" 2>"$out/why"; then
+    unmeasured+=("$name: building $tree: $(<"$out/why")")
     return
   fi
-  measure "$name" "$(fact "$tree" linkage)" "$tree/sortdemo"
+  measure "$name" "$(fact "$tree" SORTDEMO_LINKAGE)" \
+    "$(fact "$tree" SORTDEMO_PROGRAM)"
 }
 
 # measure_preset NAME PRESET: measure_tree on the configure preset's tree.
@@ -199,7 +201,8 @@ ratio() {
 # ---- Build and measure ----
 
 comparison="$out/comparison"
-if why=$(built "$comparison" all -S "$root/bench" -B "$comparison"); then
+if built "$comparison" all -S "$root/bench" -B "$comparison" 2>"$out/why"
+then
   for linkage in static static-pie; do
     measure "floor/$linkage" "$linkage" "$comparison/floor_$linkage"
   done
@@ -208,7 +211,7 @@ if why=$(built "$comparison" all -S "$root/bench" -B "$comparison"); then
       "$comparison/std_sort_reference_$linkage"
   done
 else
-  unmeasured+=("the comparison programs: $why")
+  unmeasured+=("the comparison programs: $(<"$out/why")")
 fi
 
 # The memcheck configuration's program is the dynamically linked release
@@ -216,7 +219,8 @@ fi
 measure_preset default default
 # The default program in the self-contained linkage that the build did not
 # choose, so that the choice can be seen.
-default_linkage=$(fact "$root/build/default" linkage 2>/dev/null || true)
+default_linkage=$(fact "$root/build/default" SORTDEMO_LINKAGE 2>/dev/null ||
+  true)
 case $default_linkage in
 static) measure_linked default/static-pie static-pie ;;
 static-pie) measure_linked default/static static ;;
@@ -279,8 +283,8 @@ fi
 # with, since the bounds hold for one release each.
 thrust_of() {
   local tree=$root/build/$1 release dir
-  release=$(fact "$tree" thrust_version 2>/dev/null || true)
-  dir=$(fact "$tree" thrust_dir 2>/dev/null || true)
+  release=$(fact "$tree" SORTDEMO_THRUST_VERSION 2>/dev/null || true)
+  dir=$(fact "$tree" SORTDEMO_THRUST_DIR 2>/dev/null || true)
   echo "build/$1 uses Thrust ${release:-of an unknown release} from ${dir:-?}"
 }
 

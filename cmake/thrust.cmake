@@ -5,13 +5,16 @@
 # Reads: SORTDEMO_THRUST, SORTDEMO_CUDA, a Thrust_DIR that the user set, and
 # the toolkit's facts from cmake/cuda_toolkit.cmake (included before).
 # Sets: sortdemo::thrust, Thrust_VERSION, SORTDEMO_THRUST_DIR (the package
-# directory) and SORTDEMO_THRUST_INCLUDE_DIR (its headers, a real path).
+# directory) and SORTDEMO_THRUST_INCLUDE_DIR (its headers, a real path),
+# each also a build fact; sortdemo_thrust_code(), which compiles a target
+# with that Thrust; and, through cmake/thrust_defects.cmake, what the
+# release is known to get wrong.
 #
 # Thrust is header-only. system is the distribution's package (Debian's
 # libthrust-dev): it is what a user installs, its sequential radix sort
 # costs less at run time than the newer releases' one, and it sorts negative
 # int keys right, which the CUDA toolkit 13.0's 3.0.1 does not (see
-# tests/thrust_defects.cmake). A CUDA toolkit's bin directory on PATH would
+# cmake/thrust_defects.cmake). A CUDA toolkit's bin directory on PATH would
 # otherwise put NVIDIA's bundled Thrust first, so that search leaves PATH
 # out. cuda-toolkit is the Thrust that the toolkit's nvcc includes: NVIDIA's
 # toolkit brings its own, inside the toolkit; Debian's nvcc compiles
@@ -48,6 +51,11 @@ macro(sortdemo_find_thrust)
     # Thrust's package (1.17 to 3.0) keeps the directory of the headers it
     # found beside itself here.
     file(REAL_PATH "${_THRUST_INCLUDE_DIR}" SORTDEMO_THRUST_INCLUDE_DIR)
+  elseif(Thrust_CONSIDERED_CONFIGS)
+    # A package that was found but declared itself unusable hides any other
+    # from this search; say which, so that the outcome can be understood.
+    message(STATUS "sortdemo: the Thrust package ${Thrust_CONSIDERED_CONFIGS}"
+                   " is unusable: ${Thrust_NOT_FOUND_MESSAGE}")
   endif()
   if(NOT SORTDEMO_USER_THRUST_DIR)
     unset(Thrust_DIR CACHE)
@@ -159,3 +167,25 @@ else()
 endif()
 unset(CUB_DIR CACHE)
 unset(libcudacxx_DIR CACHE)
+
+sortdemo_build_fact(SORTDEMO_THRUST_VERSION "${Thrust_VERSION}")
+sortdemo_build_fact(SORTDEMO_THRUST_DIR "${SORTDEMO_THRUST_DIR}")
+sortdemo_build_fact(SORTDEMO_THRUST_INCLUDE_DIR
+                    "${SORTDEMO_THRUST_INCLUDE_DIR}")
+
+# sortdemo_thrust_code(TARGET): compiles TARGET's sources as the program's
+# own code: C++17 with the project's warnings (cmake/warnings.cmake) and
+# this Thrust, and in the CUDA build by nvcc as CUDA code.
+function(sortdemo_thrust_code target)
+  get_target_property(sources "${target}" SOURCES)
+  if(SORTDEMO_CUDA)
+    set_source_files_properties(${sources} PROPERTIES LANGUAGE CUDA)
+    target_compile_features("${target}" PRIVATE cuda_std_17)
+  else()
+    target_compile_features("${target}" PRIVATE cxx_std_17)
+  endif()
+  target_link_libraries("${target}" PUBLIC sortdemo::thrust
+                        PRIVATE sortdemo_warnings)
+endfunction()
+
+include("${CMAKE_CURRENT_LIST_DIR}/thrust_defects.cmake")

@@ -4,23 +4,28 @@
 # and standard error captured, then compare what it did, byte for byte, with
 # what was expected. Sourced, not run.
 #
-# CTest gives each script what it tests in the environment (see
-# tests/CMakeLists.txt):
+# CTest names the build tree as SORTDEMO_BUILD_DIR, and each line NAME=VALUE
+# of the build's facts there (build-facts.txt; cmake/build_facts.cmake says
+# how each concern declares its own) becomes the variable NAME, exported:
 #   SORTDEMO_PROGRAM         the program
+#   SORTDEMO_LINKAGE         how it is linked: static, static-pie,
+#                            static-cxx (the CUDA build) or dynamic
 #   SORTDEMO_FAILING_MALLOC  the test program with the failing allocator
 #   SORTDEMO_CUDA_RECORDER   the CUDA build's test program (CUDA build only)
 #   SORTDEMO_THRUST_SORTS    the test program of the three Thrust calls
-#   SORTDEMO_THRUST_VERSION  the release of the Thrust that the build found
+#   SORTDEMO_RUN_TIME_PROBE  a test program that does nothing (below)
+#   SORTDEMO_THRUST_VERSION, SORTDEMO_THRUST_DIR, SORTDEMO_THRUST_INCLUDE_DIR
+#                            the Thrust that the build compiles: its
+#                            release, package and headers
 #   SORTDEMO_THRUST_DEFECT_INPUTS, SORTDEMO_THRUST_DEFECT_REASON
 #                            that release's entry in thrust_defects.cmake:
 #                            the inputs it sorts wrongly and why (empty
 #                            where it has none)
-#   SORTDEMO_STATIC, SORTDEMO_CUDA, SORTDEMO_MEMCHECK
+#   SORTDEMO_CUDA, SORTDEMO_MEMCHECK
 #                            1 or 0: the build's options of those names
 #                            (with SORTDEMO_MEMCHECK, every program runs
 #                            under valgrind memcheck)
-#   SORTDEMO_BUILD_DIR       the build tree
-#   SORTDEMO_OBJECT_FILE     the object module main.o in it
+#   SORTDEMO_OBJECT_FILE     the object module main.o in the build tree
 #   SORTDEMO_INSTALL_OBJECT_DIR  where main.o is installed, under the prefix
 #   SORTDEMO_MAN_PAGE        the manual page
 #   SORTDEMO_CMAKE, SORTDEMO_CPACK, SORTDEMO_CXX_COMPILER
@@ -34,6 +39,18 @@
 # or variable first and looked at there.
 
 set -euo pipefail
+
+if [[ -n ${SORTDEMO_BUILD_DIR:-} ]]; then
+  if [[ ! -f $SORTDEMO_BUILD_DIR/build-facts.txt ]]; then
+    echo "FAIL lib.sh: $SORTDEMO_BUILD_DIR/build-facts.txt is missing"
+    exit 1
+  fi
+  while IFS= read -r line; do
+    if [[ $line == SORTDEMO_*=* ]]; then
+      declare -gx "${line%%=*}=${line#*=}"
+    fi
+  done <"$SORTDEMO_BUILD_DIR/build-facts.txt"
+fi
 
 tests_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck disable=SC2034 # used by the scripts that source this file
@@ -216,11 +233,15 @@ run_bounded() {
 # backs with real memory. A program that does nothing, started as the
 # programs under test are and bounded in time and memory, tells: where it
 # cannot run, the test skips itself with the tool's own words.
-if [[ -n ${SORTDEMO_RUN_TIME_PROBE:-} ]] &&
-  ! run_bounded 120 1024 "$work/probe.err" "${launcher[@]}" \
+if [[ -n ${SORTDEMO_RUN_TIME_PROBE:-} ]]; then
+  if [[ ! -x $SORTDEMO_RUN_TIME_PROBE ]]; then
+    set_up_failed "the probe program $SORTDEMO_RUN_TIME_PROBE was not built"
+  fi
+  if ! run_bounded 120 1024 "$work/probe.err" "${launcher[@]}" \
     "$SORTDEMO_RUN_TIME_PROBE"; then
-  skip "the build's run-time tools cannot run a program here: \
+    skip "the build's run-time tools cannot run a program here: \
 $(tr -s '\n' ' ' <"$work/probe.err" | cut -c 1-300)"
+  fi
 fi
 
 # The programs under test, as commands.

@@ -127,6 +127,26 @@ if [[ -n $debian_thrust ]]; then
       -DSORTDEMO_THRUST=cuda-toolkit; then
     found_in thrust-dir-same-as-found-is-obeyed "$debian_headers"
   fi
+  # A package that declares itself unusable, first on CMAKE_PREFIX_PATH,
+  # hides Debian's from the search: the configure step falls back to the
+  # toolkit's Thrust, or says that none was found, and keeps nothing of that
+  # search, so that once the prefix is gone the same tree takes Debian's.
+  broken=$work/broken-prefix/lib/cmake/thrust
+  mkdir -p "$broken"
+  printf '%s\n' 'set(Thrust_FOUND FALSE)' \
+    'set(Thrust_NOT_FOUND_MESSAGE "unusable on purpose")' \
+    >"$broken/thrust-config.cmake"
+  if configure_without unusable-package-first "" \
+    -DCMAKE_PREFIX_PATH="$work/broken-prefix"; then
+    if [[ -n $toolkit ]]; then
+      found_in unusable-package-first "$toolkit_headers"
+    else
+      expect_said unusable-package-first 1 "$no_thrust"
+    fi
+  fi
+  if configure_without unusable-package-first "" -UCMAKE_PREFIX_PATH; then
+    found_in unusable-package-gone "$debian_headers"
+  fi
   # The CUDA build compiles the Thrust that nvcc includes: it takes Debian's
   # where that is the one (Debian's own toolkit) and refuses it, naming
   # both, where it is not (NVIDIA's).

@@ -245,7 +245,7 @@ int main(int argc, char** argv) {
         std::printf(
             "FAIL %s/%s: sorted right, though listed as a known "
             "defect of Thrust %s: the defect is gone, so the input "
-            "can be removed from its entry in tests/thrust_defects.cmake\n",
+            "can be removed from its entry in cmake/thrust_defects.cmake\n",
             call.name, name, compiled.c_str());
         ++failures;
       }

@@ -3,7 +3,7 @@
 # The Thrust calls beyond the report's data: the test program (built from
 # thrust_sorts.cpp as main is built) makes the program's three Thrust calls
 # on a table of inputs and compares each with the standard library. A
-# release listed in tests/thrust_defects.cmake must get exactly its listed
+# release listed in cmake/thrust_defects.cmake must get exactly its listed
 # inputs wrong; any other release, none.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"

@@ -1,0 +1,63 @@
+# SPDX-License-Identifier: MIT
+# What the install step puts in place, and the documents it installs: the
+# program, the object module main.o, the manual page, the copyright file
+# and the changelog.
+#
+# Reads: the target sortdemo, SORTDEMO_OBJECT_FILE. Sets: the install
+# rules, the target documents, SORTDEMO_MAINTAINER, CMAKE_STRIP (the strip
+# tool the package uses), and the facts SORTDEMO_MAN_PAGE and
+# SORTDEMO_INSTALL_OBJECT_DIR (where main.o goes below the prefix).
+
+include(GNUInstallDirs)
+set(SORTDEMO_INSTALL_OBJECT_DIR "${CMAKE_INSTALL_LIBDIR}/sortdemo")
+
+# The manual page names where the object module is installed below the
+# prefix. It and the changelog are compressed as Debian ships them: gzip
+# -9n, best compression and no name or time stamp, so that the same sources
+# give the same bytes.
+find_program(SORTDEMO_GZIP gzip REQUIRED)
+set(SORTDEMO_MAN_PAGE "${PROJECT_BINARY_DIR}/sortdemo.1")
+configure_file(man/sortdemo.1.in "${SORTDEMO_MAN_PAGE}" @ONLY)
+add_custom_command(
+  OUTPUT "${SORTDEMO_MAN_PAGE}.gz"
+  COMMAND "${SORTDEMO_GZIP}" -9n --force --keep "${SORTDEMO_MAN_PAGE}"
+  DEPENDS "${SORTDEMO_MAN_PAGE}"
+  COMMENT "Compressing the manual page"
+  VERBATIM)
+
+# The changelog in Debian's format, made from CHANGELOG.md; the build fails
+# when CHANGELOG.md has no entry for this version.
+set(SORTDEMO_MAINTAINER "sortdemo developers <dev@sortdemo.invalid>")
+set(SORTDEMO_CHANGELOG "${PROJECT_BINARY_DIR}/changelog.gz")
+add_custom_command(
+  OUTPUT "${SORTDEMO_CHANGELOG}"
+  COMMAND
+    bash "${PROJECT_SOURCE_DIR}/packaging/debian-changelog.sh"
+    "${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${PROJECT_NAME}"
+    "${PROJECT_VERSION}" "${SORTDEMO_MAINTAINER}" "${SORTDEMO_CHANGELOG}"
+  DEPENDS CHANGELOG.md packaging/debian-changelog.sh
+  COMMENT "Making the changelog from CHANGELOG.md"
+  VERBATIM)
+add_custom_target(documents ALL DEPENDS "${SORTDEMO_MAN_PAGE}.gz"
+                                        "${SORTDEMO_CHANGELOG}")
+
+# Stripped with binutils' strip, which every Debian C++ toolchain has (GNU ld
+# links the program with clang too). Beside clang, CMake would take LLVM's
+# llvm-strip where LLVM's tools are installed, and llvm-strip 14 fails on a
+# static program (".rela.plt is not a symbol table"), leaving it unstripped.
+find_program(SORTDEMO_STRIP strip)
+if(SORTDEMO_STRIP)
+  set(CMAKE_STRIP "${SORTDEMO_STRIP}")
+endif()
+
+install(TARGETS sortdemo RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(FILES "${SORTDEMO_OBJECT_FILE}"
+        DESTINATION "${SORTDEMO_INSTALL_OBJECT_DIR}")
+install(FILES "${SORTDEMO_MAN_PAGE}.gz"
+        DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(FILES packaging/copyright "${SORTDEMO_CHANGELOG}"
+        DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+
+sortdemo_build_fact(SORTDEMO_INSTALL_OBJECT_DIR
+                    "${SORTDEMO_INSTALL_OBJECT_DIR}")
+sortdemo_build_fact(SORTDEMO_MAN_PAGE "${SORTDEMO_MAN_PAGE}")

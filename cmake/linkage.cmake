@@ -1,0 +1,111 @@
+# SPDX-License-Identifier: MIT
+# How the program is linked. sortdemo_link_as() links a target in one of the
+# project's linkages (used for the program and for the benchmark's
+# comparison programs, bench/CMakeLists.txt); sortdemo_choose_linkage()
+# decides the program's.
+#
+# Reads: SORTDEMO_STATIC, SORTDEMO_STATIC_LINKAGE, SORTDEMO_CUDA, the C++
+# toolchain. Sets: SORTDEMO_LINKAGE (static, static-pie, static-cxx or
+# dynamic), through sortdemo_choose_linkage().
+#
+# A static program starts with far less work: no dynamic loader, no symbol
+# relocation. sortdemo uses no name service and no dlopen, so nothing it
+# needs is lost. The CUDA runtime loads the GPU driver with dlopen, which
+# needs the shared C library, so the CUDA build links all but the C library
+# statically (static-cxx): the C++ runtime, whose relocation by the dynamic
+# loader would otherwise cost far more than the program's own work, and the
+# CUDA runtime.
+#
+# Both -static and -static-pie make a program that needs no shared library;
+# they differ in what start-up does. A -static-pie program relocates itself
+# first, work that -static does not need. A -static program's start files
+# register its frames with the unwinder (libgcc) before main; a -static-pie
+# start registers nothing and lets the unwinder find the frames through the
+# PT_GNU_EH_FRAME header when something unwinds. Where registration only
+# records where the frames are (as Debian 12's GCC 12 does), -static starts
+# cheaper. Where registration reads every frame description entry at once
+# (as GCC 13 and later do, Debian 13's among them), that reading costs far
+# more than the self-relocation, and -static-pie starts cheaper. auto runs a
+# probe (cmake/frame_registration_probe.cpp) that tells which the toolchain
+# does, and links accordingly; the configure step says which it took.
+
+# sortdemo_link_as(TARGET LINKAGE): links TARGET as LINKAGE says. A
+# static-pie target's own code is compiled position-independent; an object
+# library it links needs the same (set by the caller).
+function(sortdemo_link_as target linkage)
+  if(linkage STREQUAL "static-cxx")
+    # --gc-sections leaves out the parts of the static C++ runtime that
+    # nothing calls, and with them their relocations at start-up.
+    target_link_options("${target}" PRIVATE -static-libstdc++ -static-libgcc
+                        LINKER:--gc-sections)
+  elseif(linkage STREQUAL "static-pie")
+    set_target_properties("${target}" PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_link_options("${target}" PRIVATE -static-pie)
+  elseif(linkage STREQUAL "static")
+    target_link_options("${target}" PRIVATE -static)
+  elseif(NOT linkage STREQUAL "dynamic")
+    message(FATAL_ERROR "sortdemo_link_as: no linkage '${linkage}'")
+  endif()
+endfunction()
+
+# sortdemo_choose_linkage(): sets SORTDEMO_LINKAGE, and for a
+# self-contained program says which linkage it took and why.
+function(sortdemo_choose_linkage)
+  if(NOT SORTDEMO_STATIC)
+    set(SORTDEMO_LINKAGE
+        dynamic
+        PARENT_SCOPE)
+    return()
+  elseif(SORTDEMO_CUDA)
+    set(SORTDEMO_LINKAGE
+        static-cxx
+        PARENT_SCOPE)
+    return()
+  endif()
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -static-pie SORTDEMO_LINKS_STATIC_PIE)
+  if(NOT SORTDEMO_STATIC_LINKAGE STREQUAL "auto")
+    set(linkage "${SORTDEMO_STATIC_LINKAGE}")
+    set(reason "SORTDEMO_STATIC_LINKAGE chooses it")
+    if(linkage STREQUAL "static-pie" AND NOT SORTDEMO_LINKS_STATIC_PIE)
+      message(FATAL_ERROR "sortdemo: SORTDEMO_STATIC_LINKAGE is static-pie, "
+                          "but this toolchain cannot link -static-pie; set "
+                          "it to auto or static")
+    endif()
+  else()
+    try_run(
+      probe_status probe_built
+      SOURCES "${PROJECT_SOURCE_DIR}/cmake/frame_registration_probe.cpp"
+      NO_CACHE
+      LINK_OPTIONS -static LINKER:--wrap=__register_frame_info
+      RUN_OUTPUT_VARIABLE probe_output)
+    set(cheaper_static ", so -static, which needs no self-relocation, \
+starts cheaper")
+    if(NOT probe_built OR NOT probe_status EQUAL 0)
+      set(linkage static)
+      set(reason "the frame registration probe could not be built or run, \
+so the usual one is taken")
+    elseif(probe_output MATCHES "^1 1" AND SORTDEMO_LINKS_STATIC_PIE)
+      set(linkage static-pie)
+      set(reason "this toolchain's -static start registers the frames with \
+an unwinder that reads every frame entry at once, which a -static-pie start \
+does without")
+    elseif(probe_output MATCHES "^1 1")
+      set(linkage static)
+      set(reason "this toolchain's -static start reads every frame entry, \
+but the toolchain cannot link -static-pie")
+    elseif(probe_output MATCHES "^1")
+      set(linkage static)
+      set(reason "this toolchain's -static start registers the frames \
+without reading them${cheaper_static}")
+    else()
+      set(linkage static)
+      set(reason "this toolchain's -static start registers no frames\
+${cheaper_static}")
+    endif()
+  endif()
+  message(STATUS "sortdemo: linked -${linkage}: ${reason}")
+  set(SORTDEMO_LINKAGE
+      "${linkage}"
+      PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,44 @@
+# SPDX-License-Identifier: MIT
+# The Debian package: cpack -G DEB in a build tree makes it of what the
+# install step puts in place (cmake/install.cmake, included before).
+#
+# Reads: SORTDEMO_LINKAGE, SORTDEMO_MAINTAINER, CMAKE_STRIP. Sets: CPack's
+# configuration, and the lintian override that only the package installs.
+
+# cpack -G DEB makes a Debian package of what the install step puts in place,
+# with the program stripped (install(TARGETS) alone is stripped, so the
+# object module keeps its symbols, which linking needs).
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_VENDOR "sortdemo developers")
+set(CPACK_PACKAGE_CONTACT "${SORTDEMO_MAINTAINER}")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "shows three Thrust sorts on fixed data")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "sortdemo runs three sorting operations of the Thrust library on small fixed
+arrays in host memory, one after another: an ascending sort, a stable
+descending sort with a comparator, and a key-value sort. It writes what each
+one did as a fixed five-line report to standard output.
+.
+The package also holds main.o, the object module from which the program is
+linked, for programs of one's own that supply what its main needs.")
+# A program that needs no shared library carries the C and C++ runtimes it
+# was linked with, which Debian's policy discourages because their fixes
+# then need a rebuild. It is kept: it starts with a fraction of the work,
+# and it reads no input, resolves no name and loads nothing, so the
+# runtimes' fixes rarely concern it. The override of its linkage says so to
+# lintian; it goes into the package alone, not into a plain install.
+if(SORTDEMO_LINKAGE MATCHES "^static(-pie)?$")
+  install(
+    FILES packaging/lintian-overrides-${SORTDEMO_LINKAGE}
+    DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides"
+    RENAME sortdemo
+    COMPONENT debian
+    EXCLUDE_FROM_ALL)
+  set(CPACK_COMPONENTS_ALL Unspecified debian)
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+endif()
+include(CPack)

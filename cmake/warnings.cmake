@@ -1,0 +1,42 @@
+# SPDX-License-Identifier: MIT
+# Warnings for the project's own code: the INTERFACE target
+# sortdemo_warnings, which every target of the project's own sources links
+# (the program, the test programs, the probe, the benchmark's comparison
+# programs). Thrust's headers come in as system headers and are not judged.
+#
+# Reads: nothing. Sets: the target sortdemo_warnings.
+
+add_library(sortdemo_warnings INTERFACE)
+target_compile_options(
+  sortdemo_warnings
+  INTERFACE
+    $<$<COMPILE_LANG_AND_ID:CXX,GNU,Clang>:
+    -Wall # the common set of likely mistakes
+    -Wextra # unused parameters, signed/unsigned comparisons and more
+    -Wpedantic # anything outside ISO C++
+    -Wconversion # implicit conversions that can change a value
+    -Wsign-conversion # implicit signed/unsigned conversions
+    -Wshadow # a name hiding another one
+    -Wold-style-cast # C casts hide what kind of conversion is meant
+    -Wformat=2 # printf formats that do not match their arguments
+    -Wmissing-declarations # an external function without a declaration
+    >
+    # The same for C (the benchmark's floor), less what only C++ has.
+    $<$<COMPILE_LANG_AND_ID:C,GNU,Clang>:
+    -Wall
+    -Wextra
+    -Wpedantic
+    -Wconversion
+    -Wsign-conversion
+    -Wshadow
+    -Wformat=2
+    -Wmissing-declarations
+    >
+    # nvcc hands the host code to the host compiler after its own rewrite,
+    # so only the flags that judge the project's code, not that rewrite, go
+    # along: the rewrite uses GCC line markers (-Wpedantic), the CUDA runtime
+    # headers it includes use C casts (-Wold-style-cast), and it renames the
+    # anonymous namespace (-Wmissing-declarations).
+    $<$<COMPILE_LANG_AND_ID:CUDA,NVIDIA>:
+    -Xcompiler=-Wall,-Wextra,-Wconversion,-Wsign-conversion,-Wshadow,-Wformat=2
+    >)
