@@ -32,7 +32,8 @@
 # (FindCUDAToolkit) is not used: it looks elsewhere and differs between
 # CMake releases.
 
-set(SORTDEMO_CUDA_TOOLKIT_PROBE "${CMAKE_CURRENT_LIST_DIR}/cuda_toolkit_probe.cu")
+set(SORTDEMO_CUDA_TOOLKIT_PROBE
+    "${CMAKE_CURRENT_LIST_DIR}/cuda_toolkit_probe.cu")
 
 # sortdemo_cuda_toolkit_fail(REASON): no toolkit, for REASON.
 macro(sortdemo_cuda_toolkit_fail reason)

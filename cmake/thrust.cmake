@@ -149,7 +149,8 @@ if(SORTDEMO_CUDA AND NOT SORTDEMO_THRUST_INCLUDE_DIR STREQUAL
                       "${SORTDEMO_NVCC_THRUST_INCLUDE_DIR} (Thrust "
                       "${SORTDEMO_NVCC_THRUST_VERSION}), but ${thrust_choice}, "
                       "whose headers are in ${SORTDEMO_THRUST_INCLUDE_DIR} "
-                      "(Thrust ${Thrust_VERSION}); ${thrust_remedy}, or set "
+                      "(Thrust ${Thrust_VERSION_MAJOR}.${Thrust_VERSION_MINOR}."
+                      "${Thrust_VERSION_PATCH}); ${thrust_remedy}, or set "
                       "SORTDEMO_CUDA=OFF to build with that Thrust")
 endif()
 message(STATUS "sortdemo: Thrust ${Thrust_VERSION} from "

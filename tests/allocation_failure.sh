@@ -5,15 +5,16 @@
 # that the program's main makes, with that one allocation failing. Every
 # such run must keep the report lines written before the failing sort, write
 # "sortdemo: memory exhausted" on standard error and exit with status 1
-# (no signal, no abort). Together the runs must hit each of the three sorts,
-# and the run past the last allocation must be an ordinary, complete one.
+# (no signal, no abort), and with both streams on one file the lines come
+# before the error. Together the runs must hit each of the three sorts, and
+# the run past the last allocation must be an ordinary, complete one.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 # Each sort, with the number of report lines written before it runs.
 declare -A lines_before=([sort]=0 [stable_sort]=1 [sort_by_key]=3)
 for sort_name in "${!lines_before[@]}"; do
-  head -n "${lines_before[$sort_name]}" "$report" >"$work/before-$sort_name"
+  head -n "${lines_before[$sort_name]}" "$expected_report" >"$work/before-$sort_name"
 done
 
 declare -A failed_in=()
@@ -21,7 +22,7 @@ limit=200 # far more allocations than three six-element sorts need
 for ((k = 1; k <= limit; k++)); do
   run env SORTDEMO_FAIL_ALLOCATION="$k" "${failing_malloc[@]}"
   if ((status == 0)); then
-    expect "allocation-$k-not-reached" 0 "$report" "$nothing"
+    expect "allocation-$k-not-reached" 0 "$expected_report" "$nothing"
     break
   fi
   sort_name=unknown
@@ -32,12 +33,12 @@ for ((k = 1; k <= limit; k++)); do
   done
   if [[ $sort_name == unknown ]]; then
     fail_case "allocation-$k" "standard output is not the lines before a sort:"
-    show_difference "standard output (the report)" "$report" "$work/out"
+    show_difference "standard output (the report)" "$expected_report" "$work/out"
     continue
   fi
   expect "allocation-$k-fails-in-$sort_name" 1 "$work/before-$sort_name" \
     $'sortdemo: memory exhausted\n'
-  failed_in[$sort_name]=1
+  failed_in[$sort_name]=${failed_in[$sort_name]:-$k}
 done
 
 if ((k > limit)); then
@@ -47,6 +48,17 @@ for sort_name in "${!lines_before[@]}"; do
   if [[ -z ${failed_in[$sort_name]:-} ]]; then
     fail_case "$sort_name" "no injected allocation failure happened in it"
   fi
+done
+
+# With both streams on one file, as 2>&1 gives them, the report's lines
+# written before the failing sort come first and the error line after them.
+for sort_name in "${!failed_in[@]}"; do
+  k=${failed_in[$sort_name]}
+  cat "$work/before-$sort_name" >"$work/merged-$sort_name"
+  echo "sortdemo: memory exhausted" >>"$work/merged-$sort_name"
+  run_to merged env SORTDEMO_FAIL_ALLOCATION="$k" "${failing_malloc[@]}"
+  expect "allocation-$k-in-$sort_name-lines-before-the-error" 1 \
+    "$work/merged-$sort_name" "$nothing"
 done
 
 finish

@@ -5,39 +5,41 @@
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-configure cuda-without-compiler env CUDACXX=/nonexistent/nvcc -- \
-  -DSORTDEMO_CUDA=ON
-expect_said cuda-without-compiler 1 \
-  "SORTDEMO_CUDA is ON but no CUDA compiler was found"
-
 # An nvcc that answers --version but compiles nothing, as Debian's does
-# before a host compiler is installed, is no CUDA compiler, and its own
-# error says why.
+# before a host compiler is installed.
 # shellcheck disable=SC2016 # the fixture script expands its own arguments
 printf '%s\n' '#!/bin/sh' \
   'if [ "$1" = --version ]; then echo "nvcc: release 0.0"; exit 0; fi' \
   'echo "gcc: No such file or directory" >&2' 'exit 1' >"$work/nvcc"
 chmod +x "$work/nvcc"
-configure cuda-with-nvcc-that-cannot-compile env CUDACXX="$work/nvcc" -- \
-  -DSORTDEMO_CUDA=ON
-expect_said cuda-with-nvcc-that-cannot-compile 1 \
+
+# refused CASE MESSAGE [CMD...] -- CMAKE_OPTION...: configuring a new tree
+# so (CMD, where given, starts cmake) stops with status 1 and MESSAGE.
+refused() {
+  local name=$1 message=$2
+  shift 2
+  configure "$name" "$@"
+  expect_message "$name" 1 "$message"
+}
+
+refused cuda-without-compiler \
+  "SORTDEMO_CUDA is ON but no CUDA compiler was found" \
+  env CUDACXX=/nonexistent/nvcc -- -DSORTDEMO_CUDA=ON
+refused cuda-with-nvcc-that-cannot-compile \
   "SORTDEMO_CUDA is ON but no CUDA compiler was found: the CUDA compiler \
-'$work/nvcc' (CUDACXX) cannot compile: gcc: No such file or directory"
-
-configure memcheck-static -- -DSORTDEMO_MEMCHECK=ON -DSORTDEMO_STATIC=ON
-expect_said memcheck-static 1 \
-  "memcheck cannot watch the allocator of a static program"
-
-configure unknown-static-linkage -- -DSORTDEMO_STATIC_LINKAGE=bogus
-expect_said unknown-static-linkage 1 \
-  "SORTDEMO_STATIC_LINKAGE is 'bogus'; expected auto, static or static-pie"
-
-configure unknown-thrust -- -DSORTDEMO_THRUST=bogus
-expect_said unknown-thrust 1 \
-  "SORTDEMO_THRUST is 'bogus'; expected auto, system or cuda-toolkit"
-
-configure thrust-dir-without-thrust -- -DThrust_DIR="$work"
-expect_said thrust-dir-without-thrust 1 \
-  "Thrust_DIR is '$work', which holds no usable thrust-config.cmake"
+'$work/nvcc' (CUDACXX) cannot compile: gcc: No such file or directory" \
+  env CUDACXX="$work/nvcc" -- -DSORTDEMO_CUDA=ON
+refused memcheck-static \
+  "memcheck cannot watch the allocator of a static program" \
+  -- -DSORTDEMO_MEMCHECK=ON -DSORTDEMO_STATIC=ON
+refused unknown-static-linkage \
+  "SORTDEMO_STATIC_LINKAGE is 'bogus'; expected auto, static or static-pie" \
+  -- -DSORTDEMO_STATIC_LINKAGE=bogus
+refused unknown-thrust \
+  "SORTDEMO_THRUST is 'bogus'; expected auto, system or cuda-toolkit" \
+  -- -DSORTDEMO_THRUST=bogus
+refused thrust-dir-without-thrust \
+  "Thrust_DIR is '$work', which holds no usable thrust-config.cmake" \
+  -- -DThrust_DIR="$work"
 
 finish

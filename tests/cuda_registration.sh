@@ -19,7 +19,7 @@ else
 fi
 
 run "${launcher[@]}" "$SORTDEMO_CUDA_RECORDER"
-expect registered-once-before-main-unregistered-once-at-exit 0 "$report" \
+expect registered-once-before-main-unregistered-once-at-exit 0 "$expected_report" \
   "cuda-runtime: register before main, fat binary descriptor
 cuda-runtime: register-end before main, same handle
 cuda-runtime: unregister after main, same handle

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Formatting: each C and C++ source of the repository is exactly as
 # clang-format, with the project's .clang-format, writes it. With --fix,
-# rewrites the ones that are not. The build targets format-check and
+# has clang-format rewrite them all instead. The build targets format-check and
 # format-fix run this script.
 #
 # usage: tests/format.sh [--fix]
@@ -21,19 +21,19 @@ esac
 
 clang_format=${SORTDEMO_CLANG_FORMAT:-clang-format}
 require "$clang_format"
-tracked_files '*.c' '*.cpp' '*.cu' '*.h'
-
-cd "$source_dir"
-for file in "${tracked[@]}"; do
-  if "$clang_format" --style=file --dry-run --Werror "$file" 2>"$work/err"; then
-    echo "ok   $file"
-  elif $fix; then
-    "$clang_format" --style=file -i "$file"
-    echo "fixed $file"
-  else
-    fail_case "$file" "differs from what clang-format writes:"
-    head -n 20 "$work/err"
-  fi
-done
+patterns=('*.c' '*.cpp' '*.cu' '*.h')
+if $fix; then
+  tracked_files "${patterns[@]}"
+  (cd "$source_dir" && "$clang_format" --style=file -i "${tracked[@]}")
+  echo "formatted ${#tracked[@]} files"
+else
+  # formatted FILE: whether FILE is as clang-format writes it.
+  # shellcheck disable=SC2317 # called through check_tracked_files
+  formatted() {
+    "$clang_format" --style=file --dry-run --Werror "$1"
+  }
+  check_tracked_files formatted "differs from what clang-format writes" \
+    "${patterns[@]}"
+fi
 
 finish

@@ -2,9 +2,10 @@
 # SPDX-License-Identifier: MIT
 # The test helpers cannot be misused silently: a script that recorded a
 # failed check fails however it ends, a command that fails outside a check
-# stops the script with a line that names it, and a helper called with arguments it
-# does not take ends the script with its own one-line message. Each case is
-# a small script that sources lib.sh, run in a shell of its own.
+# stops the script with a line that names it, and a helper called with
+# arguments it does not take ends the script with its own one-line
+# message. Each case is a small script that sources lib.sh, run in a shell
+# of its own.
 
 # The cases' scripts are written in single quotes: they expand in the shell
 # that runs them.
@@ -34,14 +35,14 @@ helper_case failing-command-stops-the-script 1 \
 helper_case skip-alone 77 $'skipped: why\n' 'skip why'
 helper_case misspelt-run_to-target 2 "FAIL lib.sh: run_to called wrongly; \
 usage: run_to TARGET CMD [ARG...], where TARGET is a path with a /, fd:N, \
-closed, pipe, terminal or read-only-terminal, not 'termnial'
+closed, merged, pipe, terminal or read-only-terminal, not 'termnial'
 " 'run_to termnial true'
 helper_case configure-without-separator 2 "FAIL lib.sh: configure called \
-wrongly; usage: configure CASE [CMD...] -- [CMAKE_OPTION...]
+wrongly; usage: configure TREE [CMD...] -- [CMAKE_OPTION...]
 " 'configure c env'
 helper_case expect-without-standard-error 2 "FAIL lib.sh: expect called \
 wrongly; usage: expect CASE STATUS STDOUT STDERR_TEXT
-" 'run true; expect c 0 "$report"'
+" 'run true; expect c 0 "$expected_report"'
 helper_case passing-check 0 $'ok   c\n' \
   'run true; : >"$work/empty"; expect c 0 "$work/empty" ""'
 

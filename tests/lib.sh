@@ -55,7 +55,7 @@ fi
 tests_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck disable=SC2034 # used by the scripts that source this file
 source_dir=$(dirname "$tests_dir")
-report="$tests_dir/expected_report.txt" # what a complete run writes
+expected_report="$tests_dir/expected_report.txt" # what a complete run writes
 nothing=""
 
 work=$(mktemp -d)
@@ -185,6 +185,25 @@ tracked_files() {
   fi
 }
 
+# check_tracked_files CHECK FAILURE PATTERN...: runs the command CHECK FILE,
+# in the source tree, on each tracked file that matches a pattern (as
+# tracked_files lists them); the file passes where it exits 0, and
+# otherwise fails with FAILURE and what CHECK wrote.
+check_tracked_files() {
+  (($# > 2)) || misused "check_tracked_files CHECK FAILURE PATTERN..."
+  local check=$1 failure=$2 file
+  shift 2
+  tracked_files "$@"
+  for file in "${tracked[@]}"; do
+    if (cd "$source_dir" && "$check" "$file") >"$work/findings" 2>&1; then
+      echo "ok   $file"
+    else
+      fail_case "$file" "$failure:"
+      head -n 40 "$work/findings"
+    fi
+  done
+}
+
 # What starts a program under test: nothing, or in the memcheck
 # configuration valgrind memcheck, which ends a run with status 99 on any
 # invalid access and on any block left allocated, the error paths included,
@@ -259,7 +278,9 @@ run() {
 
 # run_to TARGET CMD [ARG...]: as run, but standard output goes to TARGET:
 # a path (one with a /, such as /dev/full or $work/out), "fd:N" for an open
-# descriptor of this shell, "closed", "pipe" for a pipe whose reader copies
+# descriptor of this shell, "closed", "merged" for $work/out with standard
+# error on it too (so $work/err stays empty and the two streams' order
+# shows), "pipe" for a pipe whose reader copies
 # what it gets to $work/out, "terminal" for a new pseudo-terminal (what
 # reaches it lands in $work/out byte for byte: output processing is off, so
 # newlines stay newlines) or "read-only-terminal" for that terminal opened
@@ -269,10 +290,12 @@ run_to() {
   (($# > 1)) || misused "run_to TARGET CMD [ARG...]"
   local target=$1
   case $target in
-  closed | pipe | terminal | read-only-terminal | fd:[0-9]* | */*) ;;
+  closed | merged | pipe | terminal | read-only-terminal | fd:[0-9]* | */*)
+    ;;
   *)
     misused "run_to TARGET CMD [ARG...], where TARGET is a path with a /," \
-      "fd:N, closed, pipe, terminal or read-only-terminal, not '$target'"
+      "fd:N, closed, merged, pipe, terminal or read-only-terminal, not" \
+      "'$target'"
     ;;
   esac
   shift
@@ -281,6 +304,7 @@ run_to() {
   set +e
   case $target in
   closed) "$@" >&- 2>"$work/err" ;;
+  merged) "$@" >"$work/out" 2>&1 ;;
   fd:*) "$@" 1>&"${target#fd:}" 2>"$work/err" ;;
   pipe) "$@" 2>"$work/err" | cat >"$work/out" ;;
   terminal | read-only-terminal) on_terminal "$target" "$@" ;;
@@ -311,11 +335,11 @@ fail_case() {
   failures=$((failures + 1))
 }
 
-# checked_run CASE: takes the last run for CASE's checks; fails CASE and
-# returns 1 when nothing ran since the last case was checked, so that a case
-# that starts nothing cannot pass on another case's run.
-checked_run() {
-  (($# == 1)) || misused "checked_run CASE"
+# claim_run CASE: claims the last run for CASE's checks; fails CASE and
+# returns 1 when nothing ran since the last claim, so that a case that
+# starts nothing cannot pass on another case's run.
+claim_run() {
+  (($# == 1)) || misused "claim_run CASE"
   if ! $ran; then
     fail_case "$1" "no command ran for this case"
     return 1
@@ -341,7 +365,7 @@ show_difference() {
 expect() {
   (($# == 4)) || misused "expect CASE STATUS STDOUT STDERR_TEXT"
   local name=$1 want_status=$2 want_out=$3 want_err=$4 before=$failures size
-  checked_run "$name" || return 0
+  claim_run "$name" || return 0
   if [[ $status != "$want_status" ]]; then
     fail_case "$name" "exit status $status, expected $want_status"
     if ((status == 99)) && ((${#launcher[@]} > 0)); then
@@ -371,14 +395,14 @@ expect() {
   fi
 }
 
-# configure CASE [CMD...] -- [CMAKE_OPTION...]: configures the project, as
-# run does, in the build tree $work/CASE (new at a case's first configure
-# step) with the build's C++ compiler.
-# CMD, where given, starts cmake (such as env VAR=VALUE).
+# configure TREE [CMD...] -- [CMAKE_OPTION...]: configures the project, as
+# run does, in the build tree $work/TREE (new at its first configure step,
+# kept for the next) with the build's C++ compiler. CMD, where given, starts
+# cmake (such as env VAR=VALUE).
 configure() {
-  local usage="configure CASE [CMD...] -- [CMAKE_OPTION...]"
+  local usage="configure TREE [CMD...] -- [CMAKE_OPTION...]"
   (($# > 1)) || misused "$usage"
-  local name=$1 starter=()
+  local tree=$1 starter=()
   shift
   while (($# > 0)) && [[ $1 != -- ]]; do
     starter+=("$1")
@@ -386,29 +410,31 @@ configure() {
   done
   (($# > 0)) || misused "$usage"
   shift
-  run "${starter[@]}" "$SORTDEMO_CMAKE" -S "$source_dir" -B "$work/$name" \
+  run "${starter[@]}" "$SORTDEMO_CMAKE" -S "$source_dir" -B "$work/$tree" \
     -DCMAKE_CXX_COMPILER="$SORTDEMO_CXX_COMPILER" "$@"
 }
 
-# says FILE MESSAGE: whether FILE says MESSAGE. Lines are joined before
-# looking, as CMake wraps long messages.
-says() {
-  (($# == 2)) || misused "says FILE MESSAGE"
-  local joined
+# contains_text FILE TEXT: whether FILE holds TEXT, with runs of spaces and
+# line ends in both taken as one space, as CMake wraps long messages.
+contains_text() {
+  (($# == 2)) || misused "contains_text FILE TEXT"
+  local joined text
   joined=$(tr -s ' \n' ' ' <"$1")
-  [[ $joined == *"$2"* ]]
+  text=$(tr -s ' \n' ' ' <<<"$2")
+  text=${text% }
+  [[ $joined == *"$text"* ]]
 }
 
-# expect_said CASE STATUS MESSAGE...: checks the last run's exit status and
-# that it says every MESSAGE: a failed run on standard error, a successful
-# one on standard output.
-expect_said() {
-  (($# > 2)) || misused "expect_said CASE STATUS MESSAGE..."
-  local name=$1 want_status=$2 said=$work/out message
+# expect_message CASE STATUS MESSAGE...: checks the last run's exit status
+# and that it wrote every MESSAGE (as contains_text finds it): a failed run
+# on standard error, a successful one on standard output.
+expect_message() {
+  (($# > 2)) || misused "expect_message CASE STATUS MESSAGE..."
+  local name=$1 want_status=$2 written=$work/out message
   shift 2
-  checked_run "$name" || return 0
+  claim_run "$name" || return 0
   if ((want_status != 0)); then
-    said=$work/err
+    written=$work/err
   fi
   if ((status != want_status)); then
     fail_case "$name" "exit status $status, expected $want_status"
@@ -416,8 +442,8 @@ expect_said() {
     return 0
   fi
   for message in "$@"; do
-    if ! says "$said" "$message"; then
-      fail_case "$name" "$(basename "$said") does not say '$message':"
+    if ! contains_text "$written" "$message"; then
+      fail_case "$name" "$(basename "$written") does not say '$message':"
       cat "$work/out" "$work/err"
       return 0
     fi
@@ -440,7 +466,7 @@ expect_installed() {
   done
   if [[ -x $root/bin/sortdemo ]]; then
     run "${launcher[@]}" "$root/bin/sortdemo"
-    expect "$name" 0 "$report" "$nothing"
+    expect "$name" 0 "$expected_report" "$nothing"
   fi
 }
 

@@ -6,20 +6,21 @@
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-tracked_files '*.c' '*.cpp' '*.cu' '*.h' '*.sh' '*.cmake' '*CMakeLists.txt' \
-  '*.in' .ci/run
+# names_license FILE: whether FILE's first three lines name the license.
+# shellcheck disable=SC2317 # called through check_tracked_files
+names_license() {
+  sed -n '1,3p' "$1" >"$work/head"
+  grep -q 'SPDX-License-Identifier: MIT' "$work/head" || {
+    cat "$work/head"
+    return 1
+  }
+}
+
+check_tracked_files names_license "names no license in its first three \
+lines" '*.c' '*.cpp' '*.cu' '*.h' '*.sh' '*.cmake' '*CMakeLists.txt' '*.in' \
+  .ci/run
 
 cd "$source_dir"
-for file in "${tracked[@]}"; do
-  if sed -n '1,3p' "$file" >"$work/head" &&
-    grep -q 'SPDX-License-Identifier: MIT' "$work/head"; then
-    echo "ok   $file"
-  else
-    fail_case "$file" "names no license in its first three lines:"
-    cat "$work/head"
-  fi
-done
-
 if grep -qx 'MIT License' LICENSE &&
   grep -q '^Copyright (c) [0-9]* the sortdemo developers$' LICENSE; then
   echo "ok   LICENSE"

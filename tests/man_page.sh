@@ -14,13 +14,15 @@ else
   echo "ok   renders"
 fi
 
+missing=0
 while IFS= read -r line; do
   line=${line% }
   if [[ -n $line ]] && ! grep -qF -- "$line" "$work/out"; then
     fail_case shows-report "the page lacks the line '$line'"
+    missing=$((missing + 1))
   fi
-done <"$report"
-if ((failures == 0)); then
+done <"$expected_report"
+if ((missing == 0)); then
   echo "ok   shows-report"
 fi
 

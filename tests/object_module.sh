@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The object module: main.o is a relocatable object that defines the global
-# array a (external data of six ints), main and PRINT, and keeps the
-# element count N to itself.
+# array a (external data of six ints, whose initial contents are in the
+# module's data), main and PRINT.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-require readelf nm
+require readelf nm objcopy od
 
 object=$SORTDEMO_OBJECT_FILE
 
@@ -46,11 +46,33 @@ symbol a-is-data-of-six-ints a D 18 # 6 elements of 4 bytes
 symbol main-is-code main T
 symbol PRINT-is-code 'PRINT()' T
 
-if awk '$1 == "N" || $1 ~ /::N$/ { found = 1 } END { exit !found }' \
-  "$work/symbols"; then
-  fail_case N-is-internal "N is exported"
+# a starts as 1 4 2 8 5 7 in the module's own data: the section that holds
+# it carries those six ints at its offset, so no code has to fill it before
+# main runs.
+set_up "reading the object's symbol table" readelf --symbols --wide "$object"
+read -r value index < <(awk '$8 == "a" && $4 == "OBJECT" { print $2, $7 }' \
+  "$work/set-up.out") || true
+set_up "reading the object's section headers" \
+  readelf --section-headers --wide "$object"
+section=$(awk -v i="[$index]" '$1 == i { print $2 }
+  $1 == "[" && "[" $2 == i { print $3 }' "$work/set-up.out")
+if [[ -z ${value:-} || -z $section ]]; then
+  fail_case a-starts-as-the-initial-data \
+    "no section holds a (symbol value '${value:-}', section '$index')"
 else
-  echo "ok   N-is-internal"
+  set_up "copying the section $section that holds a" objcopy -O binary \
+    --only-section="$section" "$object" "$work/section"
+  set_up "reading a's six ints" od -An -v -t d4 -j "$((16#$value))" -N 24 \
+    "$work/section"
+  initial=$(tr -s ' \n' '  ' <"$work/set-up.out")
+  initial=${initial# }
+  initial=${initial% }
+  if [[ $initial == "1 4 2 8 5 7" ]]; then
+    echo "ok   a-starts-as-the-initial-data"
+  else
+    fail_case a-starts-as-the-initial-data \
+      "a starts as '$initial' in $section, expected '1 4 2 8 5 7'"
+  fi
 fi
 
 finish

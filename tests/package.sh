@@ -41,7 +41,7 @@ fi
 # lintian's verdict: a line a tag, "E:" for an error and "W:" for a warning.
 # Its exit status alone would pass warnings.
 run lintian "$package"
-checked_run lintian-accepts
+claim_run lintian-accepts
 grep -E '^[EW]: ' "$work/out" >"$work/findings" || true
 if [[ -s $work/findings ]]; then
   fail_case lintian-accepts "lintian finds errors or warnings:"

@@ -17,7 +17,7 @@ report_case() {
   local name=$1
   shift
   "$@"
-  expect "$name" 0 "$report" "$nothing"
+  expect "$name" 0 "$expected_report" "$nothing"
 }
 
 report_case no-arguments run "${sortdemo[@]}"

@@ -8,16 +8,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 shellcheck=${SORTDEMO_SHELLCHECK:-shellcheck}
 require "$shellcheck"
-tracked_files '*.sh' .ci/run
-
-cd "$source_dir"
-for script in "${tracked[@]}"; do
-  if "$shellcheck" "$script" >"$work/findings"; then
-    echo "ok   $script"
-  else
-    fail_case "$script" "shellcheck finds:"
-    cat "$work/findings"
-  fi
-done
+check_tracked_files "$shellcheck" "shellcheck finds" '*.sh' .ci/run
 
 finish

@@ -19,7 +19,7 @@ fi
 # (the build's search finds that nvcc, but what it compiles is nvcc's own
 # answer); empty where there is none. With Debian's own toolkit the two are
 # one Thrust.
-debian_thrust="" debian_headers=""
+debian_thrust="" debian_headers="" debian_version=""
 if dpkg-query --listfiles libthrust-dev >"$work/libthrust-dev.files" \
   2>/dev/null; then
   config=$(grep '/thrust-config\.cmake$' "$work/libthrust-dev.files" || true)
@@ -31,8 +31,15 @@ if dpkg-query --listfiles libthrust-dev >"$work/libthrust-dev.files" \
   fi
   debian_thrust=$(dirname "$config")
   debian_headers=$(readlink -f "$(dirname "$(dirname "$version_header")")")
+  # The package's upstream release, less any epoch and Debian revision.
+  # shellcheck disable=SC2016 # a dpkg-query field, not a shell variable
+  set_up "asking for libthrust-dev's version" \
+    dpkg-query --show --showformat='${Version}' libthrust-dev
+  debian_version=$(<"$work/set-up.out")
+  debian_version=${debian_version#*:}
+  debian_version=${debian_version%-*}
 fi
-toolkit="" toolkit_headers=""
+toolkit="" toolkit_headers="" toolkit_version=""
 if nvcc=$("$source_dir/scripts/find-cuda-toolkit.sh" 2>/dev/null); then
   set_up "asking the toolkit search where the toolkit lives" \
     "$source_dir/scripts/find-cuda-toolkit.sh" toolkit
@@ -47,19 +54,30 @@ if nvcc=$("$source_dir/scripts/find-cuda-toolkit.sh" 2>/dev/null); then
     set_up_failed "'$nvcc -M' names no thrust/version.h:" "$work/set-up.out"
   fi
   toolkit_headers=$(readlink -f "$(dirname "$(dirname "$version_header")")")
+  # THRUST_VERSION as nvcc expands it: major * 100000 + minor * 100 + patch.
+  printf '#include <thrust/version.h>\nsortdemo_test THRUST_VERSION\n' \
+    >"$work/thrust-version.cu"
+  set_up "asking nvcc which Thrust release it includes" \
+    "$nvcc" -x cu -E -Xcompiler -P "$work/thrust-version.cu"
+  number=$(sed -n 's/^sortdemo_test *\([0-9]*\).*/\1/p' "$work/set-up.out")
+  if [[ -z $number ]]; then
+    set_up_failed "'$nvcc -E' does not expand THRUST_VERSION"
+  fi
+  toolkit_version=$((number / 100000)).$((number / 100 % 1000))
+  toolkit_version+=.$((number % 100))
 fi
 
-# configure_without CASE DIRS [CMAKE_OPTION...]: configures as configure
-# does, with the directories in DIRS (a space-separated list, possibly
-# empty) hidden under an empty tmpfs in a private mount namespace. When they
-# cannot be hidden, fails CASE with the error of the step that failed and
-# returns 1, so that the case is not judged on a machine it did not ask for.
+# configure_without TREE DIRS [CMAKE_OPTION...]: configures the tree as
+# configure does, with the directories in DIRS (a space-separated list,
+# possibly empty) hidden under an empty tmpfs in a private mount namespace.
+# Where they cannot be hidden, the test ends there as failed, so that no
+# case is judged on a machine it did not ask for.
 configure_without() {
-  local name=$1 dirs=$2
+  local tree=$1 dirs=$2
   shift 2
   rm -f "$work/hidden"
   # shellcheck disable=SC2016 # expanded by the inner shell
-  configure "$name" unshare --map-root-user --mount bash -c '
+  configure "$tree" unshare --map-root-user --mount bash -c '
     set -e
     hidden=$1 dirs=$2
     shift 2
@@ -67,28 +85,47 @@ configure_without() {
     : >"$hidden"
     exec "$@"' hide "$work/hidden" "$dirs" -- "$@"
   if [[ ! -e $work/hidden ]]; then
-    checked_run "$name"
-    fail_case "$name" "set-up: could not hide '$dirs' (status $status):"
-    cat "$work/err"
-    return 1
+    set_up_failed "could not hide '$dirs' (status $status):" "$work/err"
   fi
 }
 
-# found_in CASE HEADERS [MESSAGE]: checks that the last configure step took
-# the Thrust whose headers lie in HEADERS (a real path) and, where given,
-# said MESSAGE.
-found_in() {
-  local name=$1 want=$2 found
-  checked_run "$name" || return 0
+# search CASE TREE HIDDEN OUTCOME EXPECTED [CMAKE_OPTION...]: one row of the
+# table below. Configures TREE (kept from row to row, so that a later row
+# configures it again) with the directories HIDDEN hidden and the options
+# given, and checks the OUTCOME:
+#   takes HEADERS          the step succeeds and takes the Thrust whose
+#                          headers lie in HEADERS
+#   takes-saying HEADERS|MESSAGE   as takes, and it says MESSAGE
+#   stops MESSAGE          the step fails with status 1 and says MESSAGE
+#   prepares -             no check: the row only makes the tree
+search() {
+  local name=$1 tree=$2 hidden=$3 outcome=$4 expected=$5 found
+  shift 5
+  configure_without "$tree" "$hidden" "$@"
+  case $outcome in
+  prepares)
+    claim_run "$name"
+    return 0
+    ;;
+  stops)
+    expect_message "$name" 1 "$expected"
+    return 0
+    ;;
+  takes | takes-saying) ;;
+  *) misused "search CASE TREE HIDDEN takes|takes-saying|stops|prepares ..." ;;
+  esac
+  claim_run "$name" || return 0
   found=$(sed -n 's/^-- sortdemo: Thrust .* (headers in \(.*\))$/\1/p' \
     "$work/out")
   if ((status != 0)); then
     fail_case "$name" "the configure step exited with $status"
     cat "$work/err"
-  elif [[ $found != "$want" ]]; then
-    fail_case "$name" "Thrust was taken from '$found', not from $want"
-  elif (($# > 2)) && ! says "$work/out" "$3"; then
-    fail_case "$name" "standard output does not say '$3':"
+  elif [[ $found != "${expected%%|*}" ]]; then
+    fail_case "$name" "Thrust was taken from '$found', not from \
+${expected%%|*}"
+  elif [[ $outcome == takes-saying ]] &&
+    ! contains_text "$work/out" "${expected#*|}"; then
+    fail_case "$name" "standard output does not say '${expected#*|}':"
     cat "$work/out"
   else
     echo "ok   $name"
@@ -98,128 +135,96 @@ found_in() {
 no_thrust="no Thrust was found; install Debian's libthrust-dev \
 (scripts/install-deps.sh build does) or point Thrust_DIR at a directory that \
 holds thrust-config.cmake"
+toolkit_fallback="Debian's libthrust-dev is not installed, so the CUDA \
+toolkit's Thrust is used; libthrust-dev's is cheaper at run time: install it \
+(scripts/install-deps.sh build does) and configure again to use it"
+# Which Thrust the toolkit stands for when Debian's is hidden: its own, or,
+# where it compiles Debian's (Debian's toolkit) or there is none, nothing.
+if [[ -n $toolkit && $toolkit_headers != "$debian_headers" ]]; then
+  without_debian=(takes-saying "$toolkit_headers|$toolkit_fallback")
+else
+  without_debian=(stops "$no_thrust")
+fi
+
+# A package that declares itself unusable, put first on CMAKE_PREFIX_PATH,
+# hides Debian's from the search.
+broken=$work/broken-prefix/lib/cmake/thrust
+mkdir -p "$broken"
+printf '%s\n' 'set(Thrust_FOUND FALSE)' \
+  'set(Thrust_NOT_FOUND_MESSAGE "unusable on purpose")' \
+  >"$broken/thrust-config.cmake"
 
 if [[ -n $debian_thrust ]]; then
-  if configure_without debian-by-default ""; then
-    found_in debian-by-default "$debian_headers"
-  fi
-  if configure_without debian-when-asked "" -DSORTDEMO_THRUST=system; then
-    found_in debian-when-asked "$debian_headers"
-  fi
-  if configure_without thrust-dir-is-obeyed "" \
-    -DSORTDEMO_THRUST=cuda-toolkit -DThrust_DIR="$debian_thrust"; then
-    found_in thrust-dir-is-obeyed "$debian_headers"
-  fi
-  # The same trees configured again, with no option: a Thrust_DIR that the
-  # user set is kept, and a tree that fell back to another Thrust, or none,
-  # takes Debian's once it is installed.
-  if configure_without thrust-dir-is-obeyed ""; then
-    found_in thrust-dir-is-kept "$debian_headers"
-  fi
-  if configure_without debian-installed-later "$debian_thrust" &&
-    configure_without debian-installed-later ""; then
-    found_in debian-installed-later "$debian_headers"
-  fi
+  #      case                       tree       hidden          outcome EXPECTED     options
+  search debian-by-default          default    ""              takes "$debian_headers"
+  search debian-when-asked          asked      ""              takes "$debian_headers" \
+    -DSORTDEMO_THRUST=system
+  search thrust-dir-is-obeyed       user-dir   ""              takes "$debian_headers" \
+    -DSORTDEMO_THRUST=cuda-toolkit -DThrust_DIR="$debian_thrust"
+  # The same tree again with no option: a Thrust_DIR that the user set is
+  # kept.
+  search thrust-dir-is-kept         user-dir   ""              takes "$debian_headers"
+  # A tree that fell back to another Thrust, or to none, takes Debian's once
+  # it is installed.
+  search debian-not-yet-installed   later      "$debian_thrust" prepares -
+  search debian-installed-later     later      ""              takes "$debian_headers"
   # A Thrust_DIR given on the command line is the user's, even where it
   # names the Thrust that the tree's earlier search found.
-  if configure_without same-dir-as-found "" &&
-    configure_without same-dir-as-found "" -DThrust_DIR="$debian_thrust" \
-      -DSORTDEMO_THRUST=cuda-toolkit; then
-    found_in thrust-dir-same-as-found-is-obeyed "$debian_headers"
-  fi
-  # A package that declares itself unusable, first on CMAKE_PREFIX_PATH,
-  # hides Debian's from the search: the configure step falls back to the
-  # toolkit's Thrust, or says that none was found, and keeps nothing of that
-  # search, so that once the prefix is gone the same tree takes Debian's.
-  broken=$work/broken-prefix/lib/cmake/thrust
-  mkdir -p "$broken"
-  printf '%s\n' 'set(Thrust_FOUND FALSE)' \
-    'set(Thrust_NOT_FOUND_MESSAGE "unusable on purpose")' \
-    >"$broken/thrust-config.cmake"
-  if configure_without unusable-package-first "" \
-    -DCMAKE_PREFIX_PATH="$work/broken-prefix"; then
-    if [[ -n $toolkit ]]; then
-      found_in unusable-package-first "$toolkit_headers"
-    else
-      expect_said unusable-package-first 1 "$no_thrust"
-    fi
-  fi
-  if configure_without unusable-package-first "" -UCMAKE_PREFIX_PATH; then
-    found_in unusable-package-gone "$debian_headers"
-  fi
+  search same-dir-first-search      same-dir   ""              prepares -
+  search thrust-dir-same-as-found-is-obeyed same-dir "" takes "$debian_headers" \
+    -DThrust_DIR="$debian_thrust" -DSORTDEMO_THRUST=cuda-toolkit
+  # A search that met an unusable package keeps nothing of it: the step
+  # falls back as without Debian's, and once the prefix is gone the same
+  # tree takes Debian's.
+  search unusable-package-first     unusable   ""              "${without_debian[@]}" \
+    -DCMAKE_PREFIX_PATH="$work/broken-prefix"
+  search unusable-package-gone      unusable   ""              takes "$debian_headers" \
+    -UCMAKE_PREFIX_PATH
+fi
+
+if [[ -n $debian_thrust && -n $toolkit ]]; then
   # The CUDA build compiles the Thrust that nvcc includes: it takes Debian's
-  # where that is the one (Debian's own toolkit) and refuses it, naming
-  # both, where it is not (NVIDIA's).
-  if [[ -n $toolkit && $toolkit_headers == "$debian_headers" ]]; then
-    if configure_without cuda-with-debian-thrust-dir "" \
-      -DSORTDEMO_CUDA=ON -DThrust_DIR="$debian_thrust"; then
-      found_in cuda-with-debian-thrust-dir "$debian_headers"
-    fi
-    if configure_without cuda-with-system-thrust "" \
-      -DSORTDEMO_CUDA=ON -DSORTDEMO_THRUST=system; then
-      found_in cuda-with-system-thrust "$debian_headers"
-    fi
-  elif [[ -n $toolkit ]]; then
-    if configure_without cuda-with-debian-thrust-dir "" \
-      -DSORTDEMO_CUDA=ON -DThrust_DIR="$debian_thrust"; then
-      expect_said cuda-with-debian-thrust-dir 1 "the CUDA build compiles \
-the Thrust that nvcc includes, from $toolkit_headers (Thrust" "but \
-Thrust_DIR is '$debian_thrust', whose headers are in $debian_headers \
-(Thrust" "unset Thrust_DIR, or set SORTDEMO_CUDA=OFF to build with that \
-Thrust"
-    fi
-    if configure_without cuda-with-system-thrust "" \
-      -DSORTDEMO_CUDA=ON -DSORTDEMO_THRUST=system; then
-      expect_said cuda-with-system-thrust 1 "the CUDA build compiles the \
-Thrust that nvcc includes, from $toolkit_headers (Thrust" "but \
-SORTDEMO_THRUST is system, whose headers are in $debian_headers (Thrust" \
-        "set SORTDEMO_THRUST to auto or cuda-toolkit, or set \
-SORTDEMO_CUDA=OFF"
-    fi
+  # where that is the one (Debian's toolkit) and refuses it, naming both,
+  # where it is not (NVIDIA's).
+  if [[ $toolkit_headers == "$debian_headers" ]]; then
+    search cuda-with-debian-thrust-dir cuda-dir "" takes "$debian_headers" \
+      -DSORTDEMO_CUDA=ON -DThrust_DIR="$debian_thrust"
+    search cuda-with-system-thrust  cuda-system ""           takes "$debian_headers" \
+      -DSORTDEMO_CUDA=ON -DSORTDEMO_THRUST=system
+  else
+    search cuda-with-debian-thrust-dir cuda-dir "" stops "the CUDA build \
+compiles the Thrust that nvcc includes, from $toolkit_headers (Thrust \
+$toolkit_version), but Thrust_DIR is '$debian_thrust', whose headers are in \
+$debian_headers (Thrust $debian_version); unset Thrust_DIR, or set \
+SORTDEMO_CUDA=OFF to build with that Thrust" \
+      -DSORTDEMO_CUDA=ON -DThrust_DIR="$debian_thrust"
+    search cuda-with-system-thrust  cuda-system ""           stops "the CUDA \
+build compiles the Thrust that nvcc includes, from $toolkit_headers (Thrust \
+$toolkit_version), but SORTDEMO_THRUST is system, whose headers are in \
+$debian_headers (Thrust $debian_version); set SORTDEMO_THRUST to auto or \
+cuda-toolkit, or set SORTDEMO_CUDA=OFF to build with that Thrust" \
+      -DSORTDEMO_CUDA=ON -DSORTDEMO_THRUST=system
   fi
-  if [[ -n $toolkit ]] &&
-    configure_without changed-choice "" -DSORTDEMO_THRUST=system &&
-    configure_without changed-choice "" -DSORTDEMO_THRUST=cuda-toolkit; then
-    found_in changed-choice-is-obeyed "$toolkit_headers"
-  fi
+  search changed-choice-first       changed    ""              prepares - \
+    -DSORTDEMO_THRUST=system
+  search changed-choice-is-obeyed   changed    ""              takes "$toolkit_headers" \
+    -DSORTDEMO_THRUST=cuda-toolkit
 fi
 
 if [[ -n $toolkit ]]; then
   # The CUDA build's own choice, and the host compiler that nvcc hands the
   # host code to.
-  if configure_without cuda-takes-what-nvcc-includes "" -DSORTDEMO_CUDA=ON
-  then
-    found_in cuda-takes-what-nvcc-includes "$toolkit_headers" \
-      "sortdemo: CUDA toolkit in $toolkit: $nvcc compiles host code with"
-  fi
+  search cuda-takes-what-nvcc-includes cuda ""             takes-saying \
+    "$toolkit_headers|sortdemo: CUDA toolkit in $toolkit: $nvcc compiles host \
+code with" -DSORTDEMO_CUDA=ON
 fi
 
-if configure_without no-debian "$debian_thrust"; then
-  if [[ -n $toolkit && $toolkit_headers != "$debian_headers" ]]; then
-    found_in no-debian-uses-toolkit "$toolkit_headers" \
-      "Debian's libthrust-dev is not installed, so the CUDA toolkit's \
-Thrust is used; libthrust-dev's is cheaper at run time: install it \
-(scripts/install-deps.sh build does) and configure again to use it"
-  else
-    # Without a toolkit, or with Debian's, whose Thrust is the one hidden.
-    expect_said no-debian 1 "$no_thrust"
-  fi
-fi
-
-if configure_without no-thrust-at-all "$debian_thrust $toolkit"; then
-  expect_said no-thrust-at-all 1 "$no_thrust"
-fi
-
-if configure_without system-without-debian "$debian_thrust" \
-  -DSORTDEMO_THRUST=system; then
-  expect_said system-without-debian 1 "SORTDEMO_THRUST is system, but the \
-distribution's Thrust was not found; install Debian's libthrust-dev"
-fi
-
-if configure_without cuda-toolkit-without-toolkit "$toolkit" \
-  -DSORTDEMO_THRUST=cuda-toolkit; then
-  expect_said cuda-toolkit-without-toolkit 1 \
-    "the CUDA toolkit's Thrust was not found"
-fi
+search no-debian                    no-debian  "$debian_thrust" "${without_debian[@]}"
+search no-thrust-at-all             no-thrust  "$debian_thrust $toolkit" stops "$no_thrust"
+search system-without-debian        no-system  "$debian_thrust" stops "SORTDEMO_THRUST \
+is system, but the distribution's Thrust was not found; install Debian's \
+libthrust-dev" -DSORTDEMO_THRUST=system
+search cuda-toolkit-without-toolkit no-toolkit "$toolkit"  stops "the CUDA \
+toolkit's Thrust was not found" -DSORTDEMO_THRUST=cuda-toolkit
 
 finish

@@ -15,7 +15,7 @@ fi
 run "${launcher[@]}" "$SORTDEMO_THRUST_SORTS" "$SORTDEMO_THRUST_VERSION" \
   "${known[@]}"
 cat "$work/out" "$work/err"
-checked_run thrust-sorts
+claim_run thrust-sorts
 if ((status != 0)); then
   fail_case thrust-sorts "the test program exited with status $status"
 fi

@@ -23,15 +23,20 @@ exec {both}<&-
 
 # ---- Standard output that takes nothing ----
 
-run_to /dev/full "${sortdemo[@]}"
-expect full-device 1 "$empty" $'sortdemo: write error: No space left on device\n'
+# write_error CASE TARGET REASON [CMD...]: the program, started by CMD where
+# given, with standard output on TARGET (as run_to takes it), writes
+# nothing there and "sortdemo: write error: REASON" on standard error, and
+# exits with status 1.
+write_error() {
+  local name=$1 target=$2 reason=$3
+  shift 3
+  run_to "$target" "$@" "${sortdemo[@]}"
+  expect "$name" 1 "$empty" "sortdemo: write error: $reason"$'\n'
+}
 
-run_to closed "${sortdemo[@]}"
-expect closed-output 1 "$empty" $'sortdemo: write error: Bad file descriptor\n'
-
-run_to read-only-terminal "${sortdemo[@]}"
-expect read-only-terminal 1 "$empty" \
-  $'sortdemo: write error: Bad file descriptor\n'
+write_error full-device /dev/full "No space left on device"
+write_error closed-output closed "Bad file descriptor"
+write_error read-only-terminal read-only-terminal "Bad file descriptor"
 
 # An ignored SIGPIPE must reach the program through its launcher, as it does
 # natively and through valgrind; qemu 7.2's user-mode emulator loses it
@@ -39,11 +44,10 @@ expect read-only-terminal 1 "$empty" \
 # write where the signal is ignored, and dies of it otherwise.
 run_to "fd:$broken_pipe" env --ignore-signal=PIPE "${launcher[@]}" \
   /usr/bin/printf x
-checked_run sigpipe-probe
+claim_run sigpipe-probe
 if ((status != 128 + $(kill -l PIPE))); then
-  run_to "fd:$broken_pipe" env --ignore-signal=PIPE "${sortdemo[@]}"
-  expect broken-pipe-sigpipe-ignored 1 "$empty" \
-    $'sortdemo: write error: Broken pipe\n'
+  write_error broken-pipe-sigpipe-ignored "fd:$broken_pipe" "Broken pipe" \
+    env --ignore-signal=PIPE
 else
   skip_cases broken-pipe-sigpipe-ignored "an ignored SIGPIPE does not reach \
 a program through the launcher here (printf's status $status)"
@@ -86,10 +90,10 @@ else
       run_to "$target" "${traced[@]}" -e inject=write:error=EAGAIN:when="$k" \
         "$SORTDEMO_PROGRAM"
       if ! grep -q '(INJECTED)' "$work/strace.log"; then
-        expect "$kind-no-write-$k-complete" 0 "$report" ""
+        expect "$kind-no-write-$k-complete" 0 "$expected_report" ""
         break
       fi
-      expect "$kind-write-$k-refused" 1 "prefix-of:$report" \
+      expect "$kind-write-$k-refused" 1 "prefix-of:$expected_report" \
         $'sortdemo: write error: Resource temporarily unavailable\n'
     done
     if ((k > limit)); then
