@@ -259,7 +259,7 @@ if [[ -n ${SORTDEMO_RUN_TIME_PROBE:-} ]]; then
   if ! run_bounded 120 1024 "$work/probe.err" "${launcher[@]}" \
     "$SORTDEMO_RUN_TIME_PROBE"; then
     skip "the build's run-time tools cannot run a program here: \
-$(tr -s '\n' ' ' <"$work/probe.err" | cut -c 1-300)"
+$(sed -n 1p "$work/probe.err")"
   fi
 fi
 

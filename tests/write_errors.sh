@@ -76,7 +76,7 @@ if ! command -v strace >/dev/null; then
   skip_cases "the refused-write cases" "strace is not installed"
 elif ! strace -qq -o /dev/null true 2>"$work/strace-probe.err"; then
   skip_cases "the refused-write cases" \
-    "strace cannot trace here: $(tr '\n' ' ' <"$work/strace-probe.err")"
+    "strace cannot trace here: $(sed -n 1p "$work/strace-probe.err")"
 else
   traced=(env "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
     strace -qq -o "$work/strace.log" -e trace=write)
