@@ -4,7 +4,8 @@
 # main, as the configurations build it, beside a floor (one write(2) of the
 # report) and a standard-library reference, each in an empty environment,
 # and prints one table. With --check it also holds the figures to the
-# bounds below. HACKING.md says what it measures, why, and how to read it.
+# bounds below. HACKING.md says how it measures; bench/README.md what it
+# found.
 #
 # usage: bench/run.sh [--check]
 #   --check  also fail when a figure exceeds its bound, naming the figure,
@@ -20,19 +21,17 @@ report="$root/tests/expected_report.txt"
 # ---- Bounds ----
 
 # The default program's whole run less the floor's (its own work: main, and
-# the C++ runtime's start and exit), by the linkage that the build chose:
-# -static where the toolchain's static start only records the frames,
-# -static-pie where it reads them all (the self-relocation is then the
-# larger share of a smaller start). The difference, not the ratio, is
-# bounded: the floor is the C library's start, which differs by processor
-# family (on x86-64 it probes the caches, which arm64 does not), while the
-# program's own work is about the same on every architecture. Measured:
-# -static 40,142 on Debian 12 x86-64 and 37,518 on arm64; -static-pie 46,037
-# on Debian 13 x86-64 and 40,859 on arm64. Its instructions inside main (the
-# three sorts and the report's formatted writes), with Debian's Thrust. The
-# CUDA build's whole run, with the C++ runtime linked in. Each leaves a
-# little room above the largest figure measured when it was set, so that a
-# regression fails.
+# the C++ runtime's start and exit), by the linkage that the build chose
+# (cmake/linkage.cmake says why each starts as it does). The difference,
+# not the ratio, is bounded: the floor is the C library's start, which
+# differs by processor family (on x86-64 it probes the caches, which arm64
+# does not), while the program's own work is about the same on every
+# architecture. Measured: -static 40,142 on Debian 12 x86-64 and 37,472 on
+# arm64; -static-pie 46,094 on Debian 13 x86-64 and 40,859 on arm64. Its
+# instructions inside main (the three sorts and the report's formatted
+# writes), with Debian's Thrust. The CUDA build's whole run, with the C++
+# runtime linked in. Each leaves a little room above the largest figure
+# measured when it was set, so that a regression fails.
 declare -A max_default_over_floor=([static]=41000 [static-pie]=47000)
 max_default_in_main=40500
 max_cuda_whole=450000
