@@ -11,9 +11,9 @@
 # release is known to get wrong.
 #
 # Thrust is header-only. system is the distribution's package (Debian's
-# libthrust-dev): it is what a user installs, its sequential radix sort
-# costs less at run time than the newer releases' one, and it sorts negative
-# int keys right, which the CUDA toolkit 13.0's 3.0.1 does not (see
+# libthrust-dev): it is what a user installs, its sorts take far fewer
+# instructions than those of NVIDIA's CUDA 13.0, 3.0.1 (bench/README.md),
+# and it sorts negative int keys right, which 3.0.1 does not (see
 # cmake/thrust_defects.cmake). A CUDA toolkit's bin directory on PATH would
 # otherwise put NVIDIA's bundled Thrust first, so that search leaves PATH
 # out. cuda-toolkit is the Thrust that the toolkit's nvcc includes: NVIDIA's
