@@ -4,7 +4,8 @@
 # module, and the test program linked from the same main object module with
 # a recording stand-in for the CUDA runtime shows that start-up registers it
 # once before main runs and that it is unregistered once, at exit, with the
-# handle that registration returned. The report is unchanged.
+# handle that registration returned. The report is unchanged, and the Thrust
+# compiled is the one that nvcc includes.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 require readelf
@@ -16,6 +17,25 @@ if grep -q '\.nv_fatbin' "$work/set-up.out"; then
 else
   fail_case program-carries-device-code \
     "$SORTDEMO_PROGRAM has no .nv_fatbin section"
+fi
+
+# The Thrust that the build compiled is the one whose headers nvcc itself
+# includes, as nvcc's own dependency list names them.
+printf '#include <thrust/version.h>\n' >"$work/includes-thrust.cu"
+set_up "asking nvcc which Thrust it includes" \
+  "$SORTDEMO_NVCC" -x cu -M "$work/includes-thrust.cu"
+version_header=$(grep -o '[^ ]*/thrust/version\.h' "$work/set-up.out" || true)
+version_header=${version_header%%$'\n'*}
+nvcc_headers=""
+if [[ -n $version_header ]]; then
+  nvcc_headers=$(readlink -f "$(dirname "$(dirname "$version_header")")")
+fi
+if [[ -n $nvcc_headers && $nvcc_headers == "$SORTDEMO_THRUST_INCLUDE_DIR" ]]
+then
+  echo "ok   compiles-the-thrust-nvcc-includes"
+else
+  fail_case compiles-the-thrust-nvcc-includes "the build compiles the \
+Thrust in $SORTDEMO_THRUST_INCLUDE_DIR, nvcc includes '$nvcc_headers'"
 fi
 
 run "${launcher[@]}" "$SORTDEMO_CUDA_RECORDER"

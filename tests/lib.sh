@@ -11,7 +11,9 @@
 #   SORTDEMO_LINKAGE         how it is linked: static, static-pie,
 #                            static-cxx (the CUDA build) or dynamic
 #   SORTDEMO_FAILING_MALLOC  the test program with the failing allocator
-#   SORTDEMO_CUDA_RECORDER   the CUDA build's test program (CUDA build only)
+#   SORTDEMO_CUDA_RECORDER, SORTDEMO_NVCC
+#                            the CUDA build's test program and the nvcc
+#                            that compiled it (CUDA build only)
 #   SORTDEMO_THRUST_SORTS    the test program of the three Thrust calls
 #   SORTDEMO_RUN_TIME_PROBE  a test program that does nothing (below)
 #   SORTDEMO_THRUST_VERSION, SORTDEMO_THRUST_DIR, SORTDEMO_THRUST_INCLUDE_DIR
@@ -21,10 +23,8 @@
 #                            that release's entry in thrust_defects.cmake:
 #                            the inputs it sorts wrongly and why (empty
 #                            where it has none)
-#   SORTDEMO_CUDA, SORTDEMO_MEMCHECK
-#                            1 or 0: the build's options of those names
-#                            (with SORTDEMO_MEMCHECK, every program runs
-#                            under valgrind memcheck)
+#   SORTDEMO_MEMCHECK        1 or 0: whether every program runs under
+#                            valgrind memcheck
 #   SORTDEMO_OBJECT_FILE     the object module main.o in the build tree
 #   SORTDEMO_INSTALL_OBJECT_DIR  where main.o is installed, under the prefix
 #   SORTDEMO_MAN_PAGE        the manual page
