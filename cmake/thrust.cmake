@@ -126,16 +126,21 @@ elseif(SORTDEMO_CUDA OR SORTDEMO_THRUST STREQUAL "cuda-toolkit")
 else()
   sortdemo_find_thrust(NO_SYSTEM_ENVIRONMENT_PATH)
   if(NOT Thrust_FOUND)
+    set(unusable_system_thrust "${Thrust_CONSIDERED_CONFIGS}")
     sortdemo_find_toolkit_thrust()
     if(NOT Thrust_FOUND)
       message(FATAL_ERROR "sortdemo: no Thrust was found; "
                           "${SORTDEMO_NO_THRUST_HINT}")
+    elseif(unusable_system_thrust)
+      message(STATUS "sortdemo: no usable package of the distribution's "
+                     "Thrust was found, so the CUDA toolkit's Thrust is used")
+    else()
+      message(STATUS "sortdemo: Debian's libthrust-dev is not installed, so "
+                     "the CUDA toolkit's Thrust is used; libthrust-dev's is "
+                     "cheaper at run time: install it "
+                     "(scripts/install-deps.sh build does) and configure "
+                     "again to use it")
     endif()
-    message(STATUS "sortdemo: Debian's libthrust-dev is not installed, so "
-                   "the CUDA toolkit's Thrust is used; libthrust-dev's is "
-                   "cheaper at run time: install it "
-                   "(scripts/install-deps.sh build does) and configure "
-                   "again to use it")
   endif()
 endif()
 

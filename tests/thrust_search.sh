@@ -146,6 +146,13 @@ else
   without_debian=(stops "$no_thrust")
 fi
 
+if [[ -n $toolkit ]]; then
+  with_unusable=(takes-saying "$toolkit_headers|no usable package of the \
+distribution's Thrust was found, so the CUDA toolkit's Thrust is used")
+else
+  with_unusable=(stops "$no_thrust")
+fi
+
 # A package that declares itself unusable, put first on CMAKE_PREFIX_PATH,
 # hides Debian's from the search.
 broken=$work/broken-prefix/lib/cmake/thrust
@@ -174,9 +181,11 @@ if [[ -n $debian_thrust ]]; then
   search thrust-dir-same-as-found-is-obeyed same-dir "" takes "$debian_headers" \
     -DThrust_DIR="$debian_thrust" -DSORTDEMO_THRUST=cuda-toolkit
   # A search that met an unusable package keeps nothing of it: the step
-  # falls back as without Debian's, and once the prefix is gone the same
-  # tree takes Debian's.
-  search unusable-package-first     unusable   ""              "${without_debian[@]}" \
+  # falls back to the Thrust that the toolkit's nvcc includes (with Debian's
+  # toolkit, Debian's, which the toolkit's search finds beside its headers),
+  # or says that none was found; once the prefix is gone the same tree takes
+  # Debian's.
+  search unusable-package-first     unusable   ""              "${with_unusable[@]}" \
     -DCMAKE_PREFIX_PATH="$work/broken-prefix"
   search unusable-package-gone      unusable   ""              takes "$debian_headers" \
     -UCMAKE_PREFIX_PATH
