@@ -21,17 +21,8 @@ fi
 
 # The Thrust that the build compiled is the one whose headers nvcc itself
 # includes, as nvcc's own dependency list names them.
-printf '#include <thrust/version.h>\n' >"$work/includes-thrust.cu"
-set_up "asking nvcc which Thrust it includes" \
-  "$SORTDEMO_NVCC" -x cu -M "$work/includes-thrust.cu"
-version_header=$(grep -o '[^ ]*/thrust/version\.h' "$work/set-up.out" || true)
-version_header=${version_header%%$'\n'*}
-nvcc_headers=""
-if [[ -n $version_header ]]; then
-  nvcc_headers=$(readlink -f "$(dirname "$(dirname "$version_header")")")
-fi
-if [[ -n $nvcc_headers && $nvcc_headers == "$SORTDEMO_THRUST_INCLUDE_DIR" ]]
-then
+nvcc_thrust_headers "$SORTDEMO_NVCC"
+if [[ $nvcc_headers == "$SORTDEMO_THRUST_INCLUDE_DIR" ]]; then
   echo "ok   compiles-the-thrust-nvcc-includes"
 else
   fail_case compiles-the-thrust-nvcc-includes "the build compiles the \

@@ -204,6 +204,24 @@ check_tracked_files() {
   done
 }
 
+# nvcc_thrust_headers NVCC: sets $nvcc_headers to the real path of the
+# directory whose thrust/ headers NVCC includes, as its own dependency list
+# (nvcc -M) names them; ends the test as failed where it names none.
+nvcc_thrust_headers() {
+  (($# == 1)) || misused "nvcc_thrust_headers NVCC"
+  local header
+  printf '#include <thrust/version.h>\n' >"$work/includes-thrust.cu"
+  set_up "asking nvcc which Thrust it includes" \
+    "$1" -x cu -M "$work/includes-thrust.cu"
+  header=$(grep -o '[^ ]*/thrust/version\.h' "$work/set-up.out" || true)
+  header=${header%%$'\n'*}
+  if [[ -z $header ]]; then
+    set_up_failed "'$1 -M' names no thrust/version.h:" "$work/set-up.out"
+  fi
+  # shellcheck disable=SC2034 # read by the scripts that call this
+  nvcc_headers=$(readlink -f "$(dirname "$(dirname "$header")")")
+}
+
 # What starts a program under test: nothing, or in the memcheck
 # configuration valgrind memcheck, which ends a run with status 99 on any
 # invalid access and on any block left allocated, the error paths included,

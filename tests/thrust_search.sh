@@ -44,16 +44,8 @@ if nvcc=$("$source_dir/scripts/find-cuda-toolkit.sh" 2>/dev/null); then
   set_up "asking the toolkit search where the toolkit lives" \
     "$source_dir/scripts/find-cuda-toolkit.sh" toolkit
   toolkit=$(<"$work/set-up.out")
-  printf '#include <thrust/version.h>\n' >"$work/includes-thrust.cu"
-  set_up "asking nvcc which Thrust it includes" \
-    "$nvcc" -x cu -M "$work/includes-thrust.cu"
-  version_header=$(grep -o '[^ ]*/thrust/version\.h' "$work/set-up.out" ||
-    true)
-  version_header=${version_header%%$'\n'*}
-  if [[ -z $version_header ]]; then
-    set_up_failed "'$nvcc -M' names no thrust/version.h:" "$work/set-up.out"
-  fi
-  toolkit_headers=$(readlink -f "$(dirname "$(dirname "$version_header")")")
+  nvcc_thrust_headers "$nvcc"
+  toolkit_headers=$nvcc_headers
   # THRUST_VERSION as nvcc expands it: major * 100000 + minor * 100 + patch.
   printf '#include <thrust/version.h>\nsortdemo_test THRUST_VERSION\n' \
     >"$work/thrust-version.cu"
