@@ -27,7 +27,7 @@ report="$root/tests/expected_report.txt"
 # differs by processor family (on x86-64 it probes the caches, which arm64
 # does not), while the program's own work is about the same on every
 # architecture. Measured: -static 40,142 on Debian 12 x86-64 and 37,472 on
-# arm64; -static-pie 46,094 on Debian 13 x86-64 and 40,859 on arm64. Its
+# arm64; -static-pie 46,094 on Debian 13 x86-64 and 41,006 on arm64. Its
 # instructions inside main (the three sorts and the report's formatted
 # writes), with Debian's Thrust. The CUDA build's whole run, with the C++
 # runtime linked in. Each leaves a little room above the largest figure
