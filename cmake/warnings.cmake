@@ -6,32 +6,26 @@
 #
 # Reads: nothing. Sets: the target sortdemo_warnings.
 
+# The flags for C and C++ alike (C: the benchmark's floor).
+set(sortdemo_warning_flags
+    -Wall # the common set of likely mistakes
+    -Wextra # unused parameters, signed/unsigned comparisons and more
+    -Wpedantic # anything outside the ISO language
+    -Wconversion # implicit conversions that can change a value
+    -Wsign-conversion # implicit signed/unsigned conversions
+    -Wshadow # a name hiding another one
+    -Wformat=2 # printf formats that do not match their arguments
+    -Wmissing-declarations # an external function without a declaration
+)
+
 add_library(sortdemo_warnings INTERFACE)
 target_compile_options(
   sortdemo_warnings
   INTERFACE
-    $<$<COMPILE_LANG_AND_ID:CXX,GNU,Clang>:
-    -Wall # the common set of likely mistakes
-    -Wextra # unused parameters, signed/unsigned comparisons and more
-    -Wpedantic # anything outside ISO C++
-    -Wconversion # implicit conversions that can change a value
-    -Wsign-conversion # implicit signed/unsigned conversions
-    -Wshadow # a name hiding another one
-    -Wold-style-cast # C casts hide what kind of conversion is meant
-    -Wformat=2 # printf formats that do not match their arguments
-    -Wmissing-declarations # an external function without a declaration
-    >
-    # The same for C (the benchmark's floor), less what only C++ has.
-    $<$<COMPILE_LANG_AND_ID:C,GNU,Clang>:
-    -Wall
-    -Wextra
-    -Wpedantic
-    -Wconversion
-    -Wsign-conversion
-    -Wshadow
-    -Wformat=2
-    -Wmissing-declarations
-    >
+    $<$<COMPILE_LANG_AND_ID:C,GNU,Clang>:${sortdemo_warning_flags}>
+    $<$<COMPILE_LANG_AND_ID:CXX,GNU,Clang>:${sortdemo_warning_flags}>
+    # C casts hide what kind of conversion is meant (C++ only).
+    $<$<COMPILE_LANG_AND_ID:CXX,GNU,Clang>:-Wold-style-cast>
     # nvcc hands the host code to the host compiler after its own rewrite,
     # so only the flags that judge the project's code, not that rewrite, go
     # along: the rewrite uses GCC line markers (-Wpedantic), the CUDA runtime
