@@ -2,10 +2,16 @@
 # SPDX-License-Identifier: MIT
 # Runs the README's two commands, scripts/run.sh and then scripts/test.sh,
 # on a clean clone of this repository's HEAD on a fresh stock Debian
-# machine of the given release, and prints each command's closing line and
-# wall time. The machine is a minimal debootstrap of the release (made once
-# and kept as a tarball in the cache directory, then unpacked anew for
-# every run) with git added, entered with bwrap. With --cuda-toolkit this
+# machine of the given release (12, 13, unstable or testing), and prints
+# each command's closing line and wall time. The machine is a minimal
+# debootstrap of the release (made once and kept as a tarball in the cache
+# directory, then unpacked anew for every run) with git added, entered with
+# bwrap. Where this machine's debootstrap has no script for the release's
+# suite (a codename newer than it), unstable's script makes it: every
+# suite since Debian 12 is made the same way. Where the archive serves a
+# Release file past its Valid-Until date (a mirror that is no longer
+# refreshed), apt in the machine would refuse it; the run says so and lets
+# apt accept it in that machine alone. With --cuda-toolkit this
 # machine's CUDA toolkit is laid out in it as NVIDIA's packages lay it out:
 # the toolkit in /usr/local/cuda-<version>, a /usr/local/cuda link to it,
 # and nvcc not on PATH. With --debian-cuda-toolkit the machine gets
@@ -26,8 +32,9 @@
 # For maintainers: it needs root and the package mirror, and is not part of
 # the test command.
 #
-# usage: scripts/fresh-machine.sh 12|13 [--cuda-toolkit|--debian-cuda-toolkit]
-#                                [--arch amd64|arm64] [--sudo-user]
+# usage: scripts/fresh-machine.sh 12|13|unstable|testing
+#          [--cuda-toolkit|--debian-cuda-toolkit] [--arch amd64|arm64]
+#          [--sudo-user]
 #   SORTDEMO_FRESH_CACHE  where the tarballs and runs go
 #                         (default /var/tmp/sortdemo-fresh)
 
@@ -35,7 +42,7 @@ set -euo pipefail
 repository=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 usage() {
-  echo "usage: scripts/fresh-machine.sh 12|13" \
+  echo "usage: scripts/fresh-machine.sh 12|13|unstable|testing" \
     "[--cuda-toolkit|--debian-cuda-toolkit] [--arch amd64|arm64]" \
     "[--sudo-user]" >&2
   exit 2
@@ -44,6 +51,8 @@ usage() {
 case ${1:-} in
 12) suite=bookworm ;;
 13) suite=trixie ;;
+unstable) suite=sid ;;
+testing) suite=forky ;;
 *) usage ;;
 esac
 release=$1
@@ -149,9 +158,15 @@ tarball=$cache/$system.tar
 if [[ ! -f $tarball ]]; then
   echo "fresh-machine: making a minimal Debian $release ($suite) for $arch"
   rm -rf --one-file-system "$cache/$system.new"
+  script=/usr/share/debootstrap/scripts/$suite
+  if [[ ! -e $script ]]; then
+    echo "fresh-machine: this debootstrap has no script for $suite; making" \
+      "it with unstable's"
+    script=/usr/share/debootstrap/scripts/sid
+  fi
   debootstrap --arch="$arch" --variant=minbase \
     --include=git,ca-certificates "$suite" "$cache/$system.new" "$mirror" \
-    >"$cache/$system.debootstrap.log" 2>&1 || {
+    "$script" >"$cache/$system.debootstrap.log" 2>&1 || {
     echo "fresh-machine: debootstrap failed; see" \
       "$cache/$system.debootstrap.log" >&2
     exit 1
@@ -170,6 +185,19 @@ trap 'rm -rf --one-file-system "$root"' EXIT
 mkdir "$root"
 tar -C "$root" -xf "$tarball"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# The Release file that debootstrap fetched tells whether the archive is
+# past its Valid-Until date; apt-get update would then fail in the machine.
+now=$(date +%s)
+for release_file in "$root"/var/lib/apt/lists/*_Release; do
+  valid_until=$(sed -n 's/^Valid-Until: //p' "$release_file")
+  if [[ -n $valid_until ]] && (($(date -d "$valid_until" +%s) < now)); then
+    echo "fresh-machine: the archive's $suite Release file expired on" \
+      "$valid_until; apt in this machine alone accepts it"
+    echo 'Acquire::Check-Valid-Until "false";' \
+      >"$root/etc/apt/apt.conf.d/99accept-expired-release"
+    break
+  fi
+done
 if [[ -n $toolkit ]]; then
   toolkit_name=$(basename "$toolkit")
   mkdir -p "$root/usr/local/$toolkit_name"
