@@ -2,7 +2,7 @@
 # The Debian package: cpack -G DEB in a build tree makes it of what the
 # install step puts in place (cmake/install.cmake, included before).
 #
-# Reads: SORTDEMO_LINKAGE, SORTDEMO_MAINTAINER, CMAKE_STRIP. Sets: CPack's
+# Reads: SORTDEMO_LINKAGE, SORTDEMO_MAINTAINER. Sets: CPack's
 # configuration, and the lintian override that only the package installs.
 
 # cpack -G DEB makes a Debian package of what the install step puts in place,
@@ -26,13 +26,35 @@ The package also holds main.o, the object module from which the program is
 linked, for programs of one's own that supply what its main needs.")
 # A program that needs no shared library carries the C and C++ runtimes it
 # was linked with, which Debian's policy discourages because their fixes
-# then need a rebuild. It is kept: it starts with a fraction of the work,
-# and it reads no input, resolves no name and loads nothing, so the
-# runtimes' fixes rarely concern it. The override of its linkage says so to
-# lintian; it goes into the package alone, not into a plain install.
+# then need a rebuild. It is kept, for the reason written below, which
+# lintian shows beside each tag that the package's override silences; the
+# override goes into the package alone, not into a plain install.
 if(SORTDEMO_LINKAGE MATCHES "^static(-pie)?$")
+  set(reason
+      "sortdemo is linked -${SORTDEMO_LINKAGE} on purpose: it starts with a"
+      "fraction of the work of a dynamically linked program, and it reads no"
+      "input, resolves no name and loads no library, so the fixes of the"
+      "runtimes it carries rarely concern it. Build with SORTDEMO_STATIC=OFF"
+      "for a dynamically linked one.")
+  # Every lintian tags a -static program statically-linked-binary. A
+  # -static-pie program has the ELF type of a shared library and needs
+  # none: lintian 2.143 and later tag it statically-linked-binary too,
+  # older ones (Debian 12's and 13's) shared-library-lacks-prerequisites;
+  # the package is checked by whichever lintian its user has, so both are
+  # overridden.
+  set(tags statically-linked-binary)
+  if(SORTDEMO_LINKAGE STREQUAL "static-pie")
+    list(APPEND tags shared-library-lacks-prerequisites)
+  endif()
+  list(JOIN reason "\n# " reason)
+  set(overrides "")
+  foreach(tag IN LISTS tags)
+    string(APPEND overrides "# ${reason}\nsortdemo: ${tag} [usr/bin/sortdemo]\n")
+  endforeach()
+  set(overrides_file "${PROJECT_BINARY_DIR}/lintian-overrides")
+  file(CONFIGURE OUTPUT "${overrides_file}" CONTENT "${overrides}" @ONLY)
   install(
-    FILES packaging/lintian-overrides-${SORTDEMO_LINKAGE}
+    FILES "${overrides_file}"
     DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides"
     RENAME sortdemo
     COMPONENT debian
