@@ -28,7 +28,7 @@ if $fix; then
   echo "formatted ${#tracked[@]} files"
 else
   # formatted FILE: whether FILE is as clang-format writes it.
-  # shellcheck disable=SC2317 # called through check_tracked_files
+  # shellcheck disable=SC2317,SC2329 # called through check_tracked_files
   formatted() {
     "$clang_format" --style=file --dry-run --Werror "$1"
   }

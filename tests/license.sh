@@ -7,7 +7,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 # names_license FILE: whether FILE's first three lines name the license.
-# shellcheck disable=SC2317 # called through check_tracked_files
+# shellcheck disable=SC2317,SC2329 # called through check_tracked_files
 names_license() {
   sed -n '1,3p' "$1" >"$work/head"
   grep -q 'SPDX-License-Identifier: MIT' "$work/head" || {
