@@ -9,7 +9,8 @@
 #
 # usage: bench/run.sh [--check]
 #   --check  also fail when a figure exceeds its bound, naming the figure,
-#            its value, its bound and the Thrust release measured
+#            its value, its bound, and the compiler, Thrust release and C
+#            library of the program measured
 
 set -euo pipefail
 
@@ -109,7 +110,8 @@ instructions() {
   if [[ $scope == main ]]; then
     options+=(--toggle-collect=main)
   fi
-  if ! env -i "$valgrind" "${options[@]}" "$program" >/dev/null; then
+  if ! env -i "${measured_environment[@]}" "$valgrind" "${options[@]}" \
+    "$program" >/dev/null; then
     echo "callgrind could not measure it (see $out/callgrind.log)" >&2
     return 1
   fi
@@ -120,6 +122,17 @@ instructions() {
   fi
   echo "$count"
 }
+
+# What the measured runs find in their environment, which is otherwise
+# empty. callgrind counts a string instruction once for each element it
+# stores, so a memset that glibc's x86-64 code does with "rep stosb" (from
+# 2 KiB up, by default) counts once a byte: an 8 KiB memset, such as GCC
+# 16's zeroing of the radix sort's histogram where GCC 13 to 15 inline
+# "rep stosq", adds over 8,000 instructions that a processor runs in a few
+# hundred cycles. Raising the threshold past any block the programs clear
+# keeps glibc on its vector loop, which callgrind counts as it runs; other
+# architectures ignore the tunable.
+measured_environment=(GLIBC_TUNABLES=glibc.cpu.x86_rep_stosb_threshold=1048576)
 
 rows=()
 declare -A whole=() in_main=()
@@ -278,13 +291,18 @@ if ! $check; then
   exit "$failed"
 fi
 
-# thrust_of PRESET: which Thrust the preset's build tree was configured
-# with, since the bounds hold for one release each.
-thrust_of() {
-  local tree=$root/build/$1 release dir
+# built_with PRESET: what the preset's program was built with, since a
+# figure depends on the compiler, the C library and the Thrust release as
+# well as on the program.
+built_with() {
+  local tree=$root/build/$1 compiler release dir libc
+  compiler=$(fact "$tree" SORTDEMO_MAIN_COMPILER 2>/dev/null || true)
   release=$(fact "$tree" SORTDEMO_THRUST_VERSION 2>/dev/null || true)
   dir=$(fact "$tree" SORTDEMO_THRUST_DIR 2>/dev/null || true)
-  echo "build/$1 uses Thrust ${release:-of an unknown release} from ${dir:-?}"
+  libc=$(getconf GNU_LIBC_VERSION 2>/dev/null || true)
+  echo "build/$1 is compiled by ${compiler:-an unknown compiler} with" \
+    "Thrust ${release:-of an unknown release} from ${dir:-?}, against" \
+    "${libc:-an unknown C library}"
 }
 
 # within PRESET FIGURE VALUE BOUND: says whether VALUE, measured on the
@@ -297,7 +315,7 @@ within() {
     echo "bench: ok: $figure is $value, within $bound"
   else
     echo "bench: $figure is $value, over its bound of $bound" \
-      "($(thrust_of "$preset"))" >&2
+      "($(built_with "$preset"))" >&2
     failed=1
   fi
 }
