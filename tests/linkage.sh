@@ -5,8 +5,9 @@
 # that this linkage chooses. static: an executable of fixed addresses with
 # no loader and no shared library. static-pie: a position-independent one
 # that relocates itself, also with no loader and no shared library.
-# static-cxx (the CUDA build, static): the C library alone (the CUDA
-# runtime loads the GPU driver through it), with the C++ runtime linked in.
+# static-cxx (the CUDA build, static): the C library and its loader alone
+# (the CUDA runtime loads the GPU driver through them), with the C++
+# runtime linked in.
 # dynamic: the shared C++ runtime among others.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -51,16 +52,21 @@ case $SORTDEMO_LINKAGE in
 static) self_contained static-is-a-fixed-address-executable EXEC ;;
 static-pie) self_contained static-pie-is-position-independent DYN ;;
 static-cxx)
-  # The dynamic loader is named by architecture (ld-linux-x86-64.so.2,
-  # ld-linux-aarch64.so.1): the one the program asks for.
+  # The dynamic loader belongs to the C library. It is named by
+  # architecture (ld-linux-x86-64.so.2, ld-linux-aarch64.so.1), and whether
+  # the program also lists it among its needed libraries depends on the
+  # architecture's C library (x86-64's names it, aarch64's does not): the
+  # one the program asks for is taken out of the list either way.
   loader=$(sed -n 's|.*Requesting program interpreter: \(.*\)\]$|\1|p' \
     "$work/headers")
   if [[ -z $loader ]]; then
     fail_case cuda-static-needs-the-c-library-alone \
       "the program names no dynamic loader"
   else
-    needs_exactly cuda-static-needs-the-c-library-alone libc.so.6 \
-      "$(basename "$loader")"
+    grep -vxF "$(basename "$loader")" "$work/needed" >"$work/needed-less" ||
+      true
+    mv "$work/needed-less" "$work/needed"
+    needs_exactly cuda-static-needs-the-c-library-alone libc.so.6
   fi
   ;;
 dynamic)
