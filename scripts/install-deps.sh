@@ -3,8 +3,16 @@
 # Installs the Debian packages that sortdemo needs and this machine lacks,
 # through apt-get: as root, or through sudo for another user. A user who is
 # neither gets one line naming the packages to install, and the command
-# fails. The lists hold everything beyond a minimal Debian 12 or 13
-# (debootstrap --variant=minbase).
+# fails. The lists hold everything beyond a minimal Debian 12, 13 or
+# unstable (debootstrap --variant=minbase).
+#
+# Where apt has no candidate for a package (Debian testing has no
+# libthrust-dev at times), nothing is installed: the command names each
+# such package and fails. For Thrust it also says what works instead:
+# unstable's libthrust-dev, a CUDA toolkit's Thrust, or any Thrust's CMake
+# package. A Thrust named in the environment (Thrust_DIR, or CUDACXX for a
+# toolkit's nvcc, which the build's searches read) stands in for
+# libthrust-dev wherever apt has none.
 #
 # usage: scripts/install-deps.sh build|test
 #   build  what building, running and packaging the program needs
@@ -49,7 +57,61 @@ if ((EUID != 0)); then
   fi
   as_root=(sudo)
 fi
-echo "sortdemo: installing ${missing[*]}"
 "${as_root[@]}" apt-get update
+
+# The packages that apt can install here; a Thrust that the environment
+# names makes libthrust-dev unnecessary where apt has none.
+installable=()
+no_candidate=()
+for package in "${missing[@]}"; do
+  candidate=$(apt-cache policy "$package" |
+    sed -n 's/^ *Candidate: *//p')
+  if [[ -n $candidate && $candidate != "(none)" ]]; then
+    installable+=("$package")
+  elif [[ $package == libthrust-dev ]] &&
+    [[ -n ${Thrust_DIR:-} || -n ${CUDACXX:-} ]]; then
+    if [[ -n ${Thrust_DIR:-} ]]; then
+      instead="Thrust_DIR ($Thrust_DIR)"
+    else
+      instead="CUDACXX ($CUDACXX)"
+    fi
+    echo "sortdemo: apt has no candidate for libthrust-dev; the Thrust of" \
+      "$instead is used instead"
+  else
+    no_candidate+=("$package")
+  fi
+done
+
+if ((${#no_candidate[@]} > 0)); then
+  echo "sortdemo: apt has no candidate for ${no_candidate[*]} on this" \
+    "machine, so nothing was installed" >&2
+  if [[ " ${no_candidate[*]} " == *" libthrust-dev "* ]]; then
+    # The mirror that this machine's package sources name.
+    mirror=$(sed -n 's/^URIs: *\([^ ]*\).*/\1/p;T;q' \
+      /etc/apt/sources.list.d/*.sources 2>/dev/null || true)
+    if [[ -z $mirror ]]; then
+      mirror=$(awk '$1 == "deb" { print $2; exit }' /etc/apt/sources.list \
+        2>/dev/null || true)
+    fi
+    prefix=${as_root[*]:+${as_root[*]} }
+    cat >&2 <<EOF
+Thrust can come instead from any one of these; then run this again:
+  - unstable's libthrust-dev, which is header-only: enable unstable's
+    packages at a priority below this release's, so that only what has no
+    other candidate comes from there:
+      echo 'deb ${mirror:-MIRROR} unstable main' | ${prefix}tee /etc/apt/sources.list.d/unstable.list
+      printf 'Package: *\\nPin: release a=unstable\\nPin-Priority: 100\\n' | ${prefix}tee /etc/apt/preferences.d/unstable
+  - a CUDA toolkit's Thrust: CUDACXX set to the toolkit's nvcc
+  - any Thrust's CMake package: Thrust_DIR set to the directory that holds
+    its thrust-config.cmake
+EOF
+  fi
+  exit 1
+fi
+
+if ((${#installable[@]} == 0)); then
+  exit 0
+fi
+echo "sortdemo: installing ${installable[*]}"
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-  apt-get install --yes --no-install-recommends "${missing[@]}"
+  apt-get install --yes --no-install-recommends "${installable[@]}"
