@@ -25,9 +25,13 @@
 # takes a Thrust_DIR or system only where that is the same Thrust, and
 # refuses one that is not.
 
+# What to do where no Thrust is found. libthrust-dev is not in every
+# Debian (testing lacks it at times): scripts/install-deps.sh installs it
+# where apt has it and says what works instead where not.
 set(SORTDEMO_NO_THRUST_HINT
-    "install Debian's libthrust-dev (scripts/install-deps.sh build does) or \
-point Thrust_DIR at a directory that holds thrust-config.cmake")
+    "scripts/install-deps.sh build installs Debian's libthrust-dev, or says \
+what works where apt has none; or point Thrust_DIR at a directory that holds \
+thrust-config.cmake")
 
 # A Thrust_DIR in the cache is always the user's: each search of the
 # project's own takes the one that find_package caches out of the cache at
@@ -42,20 +46,37 @@ unset(libcudacxx_DIR CACHE)
 
 # sortdemo_find_thrust(FIND_PACKAGE_OPTION...): find_package(Thrust) with
 # these options; sets SORTDEMO_THRUST_DIR and SORTDEMO_THRUST_INCLUDE_DIR
-# where it finds one, and leaves nothing of its own in the cache.
+# where it finds one, and leaves nothing of its own in the cache. A package
+# that is found but declares itself unusable would end find_package's
+# search there, hiding any later one (Debian's behind a broken one earlier
+# on CMAKE_PREFIX_PATH): the search says which it passed and goes on
+# without that directory, until a package is usable or none is left.
 macro(sortdemo_find_thrust)
-  find_package(Thrust CONFIG QUIET ${ARGN})
+  set(sortdemo_passed_thrust_dirs "")
+  set(sortdemo_ignore_path_before "${CMAKE_IGNORE_PATH}")
+  while(TRUE)
+    find_package(Thrust CONFIG QUIET ${ARGN})
+    if(Thrust_FOUND OR NOT Thrust_CONSIDERED_CONFIGS)
+      break()
+    endif()
+    message(STATUS "sortdemo: the Thrust package ${Thrust_CONSIDERED_CONFIGS}"
+                   " is unusable: ${Thrust_NOT_FOUND_MESSAGE}")
+    list(GET Thrust_CONSIDERED_CONFIGS 0 sortdemo_unusable)
+    cmake_path(GET sortdemo_unusable PARENT_PATH sortdemo_unusable)
+    if(sortdemo_unusable IN_LIST sortdemo_passed_thrust_dirs)
+      break()
+    endif()
+    list(APPEND sortdemo_passed_thrust_dirs "${sortdemo_unusable}")
+    list(APPEND CMAKE_IGNORE_PATH "${sortdemo_unusable}")
+    unset(Thrust_DIR CACHE)
+  endwhile()
+  set(CMAKE_IGNORE_PATH "${sortdemo_ignore_path_before}")
   set(SORTDEMO_THRUST_DIR "")
   if(Thrust_FOUND)
     set(SORTDEMO_THRUST_DIR "${Thrust_DIR}")
     # Thrust's package (1.17 to 3.0) keeps the directory of the headers it
     # found beside itself here.
     file(REAL_PATH "${_THRUST_INCLUDE_DIR}" SORTDEMO_THRUST_INCLUDE_DIR)
-  elseif(Thrust_CONSIDERED_CONFIGS)
-    # A package that was found but declared itself unusable hides any other
-    # from this search; say which, so that the outcome can be understood.
-    message(STATUS "sortdemo: the Thrust package ${Thrust_CONSIDERED_CONFIGS}"
-                   " is unusable: ${Thrust_NOT_FOUND_MESSAGE}")
   endif()
   if(NOT SORTDEMO_USER_THRUST_DIR)
     unset(Thrust_DIR CACHE)
@@ -126,7 +147,7 @@ elseif(SORTDEMO_CUDA OR SORTDEMO_THRUST STREQUAL "cuda-toolkit")
 else()
   sortdemo_find_thrust(NO_SYSTEM_ENVIRONMENT_PATH)
   if(NOT Thrust_FOUND)
-    set(unusable_system_thrust "${Thrust_CONSIDERED_CONFIGS}")
+    set(unusable_system_thrust "${sortdemo_passed_thrust_dirs}")
     sortdemo_find_toolkit_thrust()
     if(NOT Thrust_FOUND)
       message(FATAL_ERROR "sortdemo: no Thrust was found; "
@@ -137,9 +158,9 @@ else()
     else()
       message(STATUS "sortdemo: Debian's libthrust-dev is not installed, so "
                      "the CUDA toolkit's Thrust is used; libthrust-dev's is "
-                     "cheaper at run time: install it "
-                     "(scripts/install-deps.sh build does) and configure "
-                     "again to use it")
+                     "cheaper at run time: where apt has it, "
+                     "scripts/install-deps.sh build installs it, and the "
+                     "next configure step takes it")
     endif()
   endif()
 endif()

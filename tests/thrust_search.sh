@@ -124,29 +124,26 @@ ${expected%%|*}"
   fi
 }
 
-no_thrust="no Thrust was found; install Debian's libthrust-dev \
-(scripts/install-deps.sh build does) or point Thrust_DIR at a directory that \
-holds thrust-config.cmake"
+no_thrust="no Thrust was found; scripts/install-deps.sh build installs \
+Debian's libthrust-dev, or says what works where apt has none; or point \
+Thrust_DIR at a directory that holds thrust-config.cmake"
 toolkit_fallback="Debian's libthrust-dev is not installed, so the CUDA \
-toolkit's Thrust is used; libthrust-dev's is cheaper at run time: install it \
-(scripts/install-deps.sh build does) and configure again to use it"
+toolkit's Thrust is used; libthrust-dev's is cheaper at run time: where apt \
+has it, scripts/install-deps.sh build installs it, and the next configure \
+step takes it"
+unusable_fallback="no usable package of the distribution's Thrust was \
+found, so the CUDA toolkit's Thrust is used"
 # Which Thrust the toolkit stands for when Debian's is hidden: its own, or,
 # where it compiles Debian's (Debian's toolkit) or there is none, nothing.
 if [[ -n $toolkit && $toolkit_headers != "$debian_headers" ]]; then
   without_debian=(takes-saying "$toolkit_headers|$toolkit_fallback")
+  with_unusable_alone=(takes-saying "$toolkit_headers|$unusable_fallback")
 else
   without_debian=(stops "$no_thrust")
+  with_unusable_alone=(stops "$no_thrust")
 fi
 
-if [[ -n $toolkit ]]; then
-  with_unusable=(takes-saying "$toolkit_headers|no usable package of the \
-distribution's Thrust was found, so the CUDA toolkit's Thrust is used")
-else
-  with_unusable=(stops "$no_thrust")
-fi
-
-# A package that declares itself unusable, put first on CMAKE_PREFIX_PATH,
-# hides Debian's from the search.
+# A package that declares itself unusable, for the search to pass over.
 broken=$work/broken-prefix/lib/cmake/thrust
 mkdir -p "$broken"
 printf '%s\n' 'set(Thrust_FOUND FALSE)' \
@@ -172,13 +169,14 @@ if [[ -n $debian_thrust ]]; then
   search same-dir-first-search      same-dir   ""              prepares -
   search thrust-dir-same-as-found-is-obeyed same-dir "" takes "$debian_headers" \
     -DThrust_DIR="$debian_thrust" -DSORTDEMO_THRUST=cuda-toolkit
-  # A search that met an unusable package keeps nothing of it: the step
-  # falls back to the Thrust that the toolkit's nvcc includes (with Debian's
-  # toolkit, Debian's, which the toolkit's search finds beside its headers),
-  # or says that none was found; once the prefix is gone the same tree takes
-  # Debian's.
-  search unusable-package-first     unusable   ""              "${with_unusable[@]}" \
-    -DCMAKE_PREFIX_PATH="$work/broken-prefix"
+  # An unusable package first on the search path does not hide Debian's,
+  # whichever way Debian's is asked for; a search that met one keeps
+  # nothing of it, so once the prefix is gone the same tree takes Debian's.
+  search unusable-package-first     unusable   ""              takes-saying \
+    "$debian_headers|the Thrust package $broken/thrust-config.cmake is \
+unusable: unusable on purpose" -DCMAKE_PREFIX_PATH="$work/broken-prefix"
+  search unusable-package-first-when-asked unusable-system "" takes "$debian_headers" \
+    -DSORTDEMO_THRUST=system -DCMAKE_PREFIX_PATH="$work/broken-prefix"
   search unusable-package-gone      unusable   ""              takes "$debian_headers" \
     -UCMAKE_PREFIX_PATH
 fi
@@ -221,10 +219,14 @@ code with" -DSORTDEMO_CUDA=ON
 fi
 
 search no-debian                    no-debian  "$debian_thrust" "${without_debian[@]}"
+# An unusable package alone: the toolkit's Thrust, where it is another.
+search unusable-package-alone       unusable-alone "$debian_thrust" \
+  "${with_unusable_alone[@]}" -DCMAKE_PREFIX_PATH="$work/broken-prefix"
 search no-thrust-at-all             no-thrust  "$debian_thrust $toolkit" stops "$no_thrust"
 search system-without-debian        no-system  "$debian_thrust" stops "SORTDEMO_THRUST \
-is system, but the distribution's Thrust was not found; install Debian's \
-libthrust-dev" -DSORTDEMO_THRUST=system
+is system, but the distribution's Thrust was not found; \
+scripts/install-deps.sh build installs Debian's libthrust-dev" \
+  -DSORTDEMO_THRUST=system
 search cuda-toolkit-without-toolkit no-toolkit "$toolkit"  stops "the CUDA \
 toolkit's Thrust was not found" -DSORTDEMO_THRUST=cuda-toolkit
 
