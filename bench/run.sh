@@ -59,14 +59,7 @@ done
 valgrind=$(command -v valgrind)
 
 # The CUDA toolkit, found as the test command and the build find it.
-no_cuda_reason=""
-reason_file=$(mktemp)
-if nvcc=$(scripts/find-cuda-toolkit.sh 2>"$reason_file"); then
-  export CUDACXX=$nvcc
-else
-  no_cuda_reason=$(<"$reason_file")
-fi
-rm -f "$reason_file"
+source scripts/find-cuda-toolkit.sh
 
 mkdir -p "$out"
 log="$out/build.log"

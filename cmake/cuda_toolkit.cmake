@@ -17,8 +17,8 @@
 #   SORTDEMO_NVCC_THRUST_VERSION      their release, such as 1.17.2
 # or, where there is no toolkit that works, SORTDEMO_NO_CUDA_TOOLKIT to the
 # reason. Run as a script (cmake [-DCMAKE_CUDA_COMPILER=NVCC] -P this file)
-# it prints those facts as NAME=VALUE lines (nvcc, toolkit, host_compiler,
-# thrust_include_dir, thrust_version), or the line no_toolkit=REASON.
+# it prints the lines nvcc=SORTDEMO_NVCC and toolkit=SORTDEMO_CUDA_TOOLKIT_DIR,
+# or the line no_toolkit=REASON.
 #
 # Which nvcc: the one that CMAKE_CUDA_COMPILER or CUDACXX names, otherwise
 # nvcc on PATH, otherwise /usr/local/cuda/bin/nvcc, where NVIDIA's packages
@@ -144,12 +144,7 @@ endfunction()
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   sortdemo_find_cuda_toolkit()
   if(SORTDEMO_NVCC)
-    set(facts
-        "nvcc=${SORTDEMO_NVCC}"
-        "toolkit=${SORTDEMO_CUDA_TOOLKIT_DIR}"
-        "host_compiler=${SORTDEMO_NVCC_HOST_COMPILER}"
-        "thrust_include_dir=${SORTDEMO_NVCC_THRUST_INCLUDE_DIR}"
-        "thrust_version=${SORTDEMO_NVCC_THRUST_VERSION}")
+    set(facts "nvcc=${SORTDEMO_NVCC}" "toolkit=${SORTDEMO_CUDA_TOOLKIT_DIR}")
   else()
     set(facts "no_toolkit=${SORTDEMO_NO_CUDA_TOOLKIT}")
   endif()

@@ -33,14 +33,7 @@ fi
 # Why a configuration is not built here; empty when it is. A preset
 # with cuda in its name is built with the CUDA toolkit, whose nvcc every
 # configure step and the benchmark are given as CUDACXX.
-no_cuda_reason=""
-reason_file=$(mktemp)
-if nvcc=$(scripts/find-cuda-toolkit.sh 2>"$reason_file"); then
-  export CUDACXX=$nvcc
-else
-  no_cuda_reason=$(<"$reason_file")
-fi
-rm -f "$reason_file"
+source scripts/find-cuda-toolkit.sh
 skip_reason() {
   if [[ " ${SORTDEMO_LEAVE_OUT:-} " == *" $1 "* ]]; then
     echo "left out by SORTDEMO_LEAVE_OUT"

@@ -5,7 +5,11 @@
 # stops with one message that says what to install. An explicit choice is
 # obeyed, and refused with a message that says why when it cannot be met.
 # The machines without one or the other are made by hiding its directory
-# under an empty tmpfs in a private mount namespace, for one command.
+# under an empty tmpfs in a private mount namespace, for one command. The
+# rows that configure the CUDA build run in the CUDA build's own tree
+# alone: each enables CMake's CUDA language, which compiles CMake's own
+# probes with nvcc and takes most of this test's time, and the search they
+# check is the same from every tree.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 require unshare
@@ -40,10 +44,10 @@ if dpkg-query --listfiles libthrust-dev >"$work/libthrust-dev.files" \
   debian_version=${debian_version%-*}
 fi
 toolkit="" toolkit_headers="" toolkit_version=""
-if nvcc=$("$source_dir/scripts/find-cuda-toolkit.sh" 2>/dev/null); then
-  set_up "asking the toolkit search where the toolkit lives" \
-    "$source_dir/scripts/find-cuda-toolkit.sh" toolkit
-  toolkit=$(<"$work/set-up.out")
+# shellcheck source=../scripts/find-cuda-toolkit.sh
+source "$source_dir/scripts/find-cuda-toolkit.sh"
+if [[ -n $cuda_nvcc ]]; then
+  nvcc=$cuda_nvcc toolkit=$cuda_toolkit_dir
   nvcc_thrust_headers "$nvcc"
   toolkit_headers=$nvcc_headers
   # THRUST_VERSION as nvcc expands it: major * 100000 + minor * 100 + patch.
@@ -181,11 +185,19 @@ unusable: unusable on purpose" -DCMAKE_PREFIX_PATH="$work/broken-prefix"
     -UCMAKE_PREFIX_PATH
 fi
 
+# Whether this tree is the CUDA build's (whose nvcc is one of its facts).
+cuda_tree=false
+if [[ -n ${SORTDEMO_NVCC:-} ]]; then
+  cuda_tree=true
+fi
+
 if [[ -n $debian_thrust && -n $toolkit ]]; then
   # The CUDA build compiles the Thrust that nvcc includes: it takes Debian's
   # where that is the one (Debian's toolkit) and refuses it, naming both,
   # where it is not (NVIDIA's).
-  if [[ $toolkit_headers == "$debian_headers" ]]; then
+  if ! $cuda_tree; then
+    :
+  elif [[ $toolkit_headers == "$debian_headers" ]]; then
     search cuda-with-debian-thrust-dir cuda-dir "" takes "$debian_headers" \
       -DSORTDEMO_CUDA=ON -DThrust_DIR="$debian_thrust"
     search cuda-with-system-thrust  cuda-system ""           takes "$debian_headers" \
@@ -210,7 +222,7 @@ cuda-toolkit, or set SORTDEMO_CUDA=OFF to build with that Thrust" \
     -DSORTDEMO_THRUST=cuda-toolkit
 fi
 
-if [[ -n $toolkit ]]; then
+if [[ -n $toolkit ]] && $cuda_tree; then
   # The CUDA build's own choice, and the host compiler that nvcc hands the
   # host code to.
   search cuda-takes-what-nvcc-includes cuda ""             takes-saying \
