@@ -82,11 +82,11 @@ logged() {
 
 # built TREE TARGET CONFIGURE_ARG...: brings TARGET in the build tree TREE
 # up to date, configuring the tree with cmake CONFIGURE_ARG... first if it
-# is missing; on failure says why on standard error.
+# is not configured; on failure says why on standard error.
 built() {
   local tree=$1 target=$2
   shift 2
-  if [[ ! -f $tree/build-facts.txt ]]; then
+  if [[ ! -f $tree/CMakeCache.txt ]]; then
     logged cmake "$@" || return 1
   fi
   logged cmake --build "$tree" --target "$target"

@@ -6,8 +6,9 @@
 # tests and a configure step by hand all take the same toolkit.
 #
 # Reads: CMAKE_CUDA_COMPILER, the environment's CUDACXX and PATH.
-# Defines sortdemo_find_cuda_toolkit(), which sets, once a configure step
-# however often it is called:
+# Defines sortdemo_enable_cuda() (below), SORTDEMO_NO_CUDA_TOOLKIT_HINT, and
+# sortdemo_find_cuda_toolkit(), which sets, once a configure step however
+# often it is called:
 #   SORTDEMO_NVCC                     the toolkit's nvcc
 #   SORTDEMO_CUDA_TOOLKIT_DIR         the directory nvcc runs from, less bin
 #   SORTDEMO_NVCC_HOST_COMPILER       the host compiler nvcc hands host
@@ -140,6 +141,30 @@ function(sortdemo_find_cuda_toolkit)
       "${major}.${minor}.${patch}"
       PARENT_SCOPE)
 endfunction()
+
+# What to do where there is no toolkit.
+set(SORTDEMO_NO_CUDA_TOOLKIT_HINT
+    "install the CUDA toolkit or set CMAKE_CUDA_COMPILER to its nvcc")
+
+# sortdemo_enable_cuda(): enables CMake's CUDA language with the toolkit
+# found, for the CUDA build, and says which toolkit and host compiler it
+# takes; stops the configure step where there is none.
+macro(sortdemo_enable_cuda)
+  sortdemo_find_cuda_toolkit()
+  if(NOT SORTDEMO_NVCC)
+    message(FATAL_ERROR "sortdemo: SORTDEMO_CUDA is ON but no CUDA compiler "
+                        "was found: ${SORTDEMO_NO_CUDA_TOOLKIT}; "
+                        "${SORTDEMO_NO_CUDA_TOOLKIT_HINT}")
+  endif()
+  set(CMAKE_CUDA_COMPILER
+      "${SORTDEMO_NVCC}"
+      CACHE FILEPATH "The CUDA toolkit's nvcc")
+  enable_language(CUDA)
+  message(STATUS "sortdemo: CUDA toolkit in ${SORTDEMO_CUDA_TOOLKIT_DIR}: "
+                 "${SORTDEMO_NVCC} compiles host code with "
+                 "${SORTDEMO_NVCC_HOST_COMPILER}")
+  sortdemo_build_fact(SORTDEMO_NVCC "${SORTDEMO_NVCC}")
+endmacro()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   sortdemo_find_cuda_toolkit()

@@ -6,7 +6,7 @@
 #
 # Reads: SORTDEMO_STATIC, SORTDEMO_STATIC_LINKAGE, SORTDEMO_CUDA, the C++
 # toolchain. Sets: SORTDEMO_LINKAGE (static, static-pie, static-cxx or
-# dynamic), through sortdemo_choose_linkage().
+# dynamic) and its fact, through sortdemo_choose_linkage().
 #
 # A static program starts with far less work: no dynamic loader, no symbol
 # relocation. sortdemo uses no name service and no dlopen, so nothing it
@@ -30,8 +30,8 @@
 # does, and links accordingly; the configure step says which it took.
 
 # sortdemo_link_as(TARGET LINKAGE): links TARGET as LINKAGE says. A
-# static-pie target's own code is compiled position-independent; an object
-# library it links needs the same (set by the caller).
+# static-pie target's code is compiled position-independent, with that of
+# the object libraries it links (linked before this call), such as main.
 function(sortdemo_link_as target linkage)
   if(linkage STREQUAL "static-cxx")
     # --gc-sections leaves out the parts of the static C++ runtime that
@@ -40,6 +40,16 @@ function(sortdemo_link_as target linkage)
                         LINKER:--gc-sections)
   elseif(linkage STREQUAL "static-pie")
     set_target_properties("${target}" PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    get_target_property(libraries "${target}" LINK_LIBRARIES)
+    foreach(library IN LISTS libraries)
+      if(TARGET "${library}")
+        get_target_property(type "${library}" TYPE)
+        if(type STREQUAL "OBJECT_LIBRARY")
+          set_target_properties("${library}"
+                                PROPERTIES POSITION_INDEPENDENT_CODE ON)
+        endif()
+      endif()
+    endforeach()
     target_link_options("${target}" PRIVATE -static-pie)
   elseif(linkage STREQUAL "static")
     target_link_options("${target}" PRIVATE -static)
@@ -48,25 +58,35 @@ function(sortdemo_link_as target linkage)
   endif()
 endfunction()
 
-# sortdemo_choose_linkage(): sets SORTDEMO_LINKAGE, and for a
+# sortdemo_choose_linkage(): sets SORTDEMO_LINKAGE and its fact, and for a
 # self-contained program says which linkage it took and why.
 function(sortdemo_choose_linkage)
-  if(NOT SORTDEMO_STATIC)
+  if(NOT SORTDEMO_STATIC OR SORTDEMO_CUDA)
+    if(NOT SORTDEMO_STATIC)
+      set(linkage dynamic)
+      set(why "SORTDEMO_STATIC is OFF")
+    else()
+      set(linkage static-cxx)
+      set(why "the CUDA build keeps the C library shared")
+    endif()
+    if(NOT SORTDEMO_STATIC_LINKAGE STREQUAL "auto")
+      message(WARNING "sortdemo: SORTDEMO_STATIC_LINKAGE is "
+                      "${SORTDEMO_STATIC_LINKAGE}, which does not apply: "
+                      "${why}")
+    endif()
     set(SORTDEMO_LINKAGE
-        dynamic
+        "${linkage}"
         PARENT_SCOPE)
-    return()
-  elseif(SORTDEMO_CUDA)
-    set(SORTDEMO_LINKAGE
-        static-cxx
-        PARENT_SCOPE)
+    sortdemo_build_fact(SORTDEMO_LINKAGE "${linkage}")
     return()
   endif()
   include(CheckLinkerFlag)
-  check_linker_flag(CXX -static-pie SORTDEMO_LINKS_STATIC_PIE)
   if(NOT SORTDEMO_STATIC_LINKAGE STREQUAL "auto")
     set(linkage "${SORTDEMO_STATIC_LINKAGE}")
     set(reason "SORTDEMO_STATIC_LINKAGE chooses it")
+    if(linkage STREQUAL "static-pie")
+      check_linker_flag(CXX -static-pie SORTDEMO_LINKS_STATIC_PIE)
+    endif()
     if(linkage STREQUAL "static-pie" AND NOT SORTDEMO_LINKS_STATIC_PIE)
       message(FATAL_ERROR "sortdemo: SORTDEMO_STATIC_LINKAGE is static-pie, "
                           "but this toolchain cannot link -static-pie; set "
@@ -81,6 +101,9 @@ function(sortdemo_choose_linkage)
       RUN_OUTPUT_VARIABLE probe_output)
     set(cheaper_static ", so -static, which needs no self-relocation, \
 starts cheaper")
+    if(probe_output MATCHES "^1 1")
+      check_linker_flag(CXX -static-pie SORTDEMO_LINKS_STATIC_PIE)
+    endif()
     if(NOT probe_built OR NOT probe_status EQUAL 0)
       set(linkage static)
       set(reason "the frame registration probe could not be built or run, \
@@ -108,4 +131,5 @@ ${cheaper_static}")
   set(SORTDEMO_LINKAGE
       "${linkage}"
       PARENT_SCOPE)
+  sortdemo_build_fact(SORTDEMO_LINKAGE "${linkage}")
 endfunction()

@@ -2,13 +2,18 @@
 # Thrust: which release the build compiles, and the target sortdemo::thrust
 # that brings it.
 #
-# Reads: SORTDEMO_THRUST, SORTDEMO_CUDA, a Thrust_DIR that the user set, and
-# the toolkit's facts from cmake/cuda_toolkit.cmake (included before).
-# Sets: sortdemo::thrust, Thrust_VERSION, SORTDEMO_THRUST_DIR (the package
-# directory) and SORTDEMO_THRUST_INCLUDE_DIR (its headers, a real path),
-# each also a build fact; sortdemo_thrust_code(), which compiles a target
-# with that Thrust; and, through cmake/thrust_defects.cmake, what the
-# release is known to get wrong.
+# Reads: SORTDEMO_THRUST, SORTDEMO_CUDA, a Thrust_DIR that the user set,
+# and, where the toolkit's Thrust is wanted, the toolkit search of
+# cmake/cuda_toolkit.cmake (included before), which it runs. Sets:
+# sortdemo::thrust (with Thrust's CUDA device system in the CUDA build),
+# what Thrust's package sets (Thrust_VERSION, and its private
+# _THRUST_INCLUDE_DIR, read here for the headers' directory),
+# SORTDEMO_THRUST_DIR (the package directory) and
+# SORTDEMO_THRUST_INCLUDE_DIR (its headers, a real path), each also a
+# build fact; sortdemo_thrust_code(), which compiles a target as C++17 (as
+# CUDA C++17 in the CUDA build) with the project's warnings and that
+# Thrust; and, through cmake/thrust_defects.cmake, what the release is
+# known to get wrong.
 #
 # Thrust is header-only. system is the distribution's package (Debian's
 # libthrust-dev): it is what a user installs, its sorts take far fewer
@@ -41,8 +46,14 @@ thrust-config.cmake")
 # back to the toolkit's Thrust takes Debian's once it is installed), a
 # changed SORTDEMO_THRUST takes effect, and two releases never mix.
 set(SORTDEMO_USER_THRUST_DIR "${Thrust_DIR}")
-unset(CUB_DIR CACHE)
-unset(libcudacxx_DIR CACHE)
+
+# sortdemo_forget_thrust_parts(): takes the directories that Thrust's
+# package caches for its parts out of the cache.
+macro(sortdemo_forget_thrust_parts)
+  unset(CUB_DIR CACHE)
+  unset(libcudacxx_DIR CACHE)
+endmacro()
+sortdemo_forget_thrust_parts()
 
 # sortdemo_find_thrust(FIND_PACKAGE_OPTION...): find_package(Thrust) with
 # these options; sets SORTDEMO_THRUST_DIR and SORTDEMO_THRUST_INCLUDE_DIR
@@ -81,7 +92,7 @@ macro(sortdemo_find_thrust)
   if(NOT SORTDEMO_USER_THRUST_DIR)
     unset(Thrust_DIR CACHE)
   endif()
-  unset(libcudacxx_DIR CACHE)
+  sortdemo_forget_thrust_parts()
 endmacro()
 
 # sortdemo_find_toolkit_thrust(): the package of the Thrust that the
@@ -117,9 +128,6 @@ ${SORTDEMO_THRUST_DIR}, is of the headers in ${SORTDEMO_THRUST_INCLUDE_DIR}")
   endif()
 endmacro()
 
-set(SORTDEMO_NO_TOOLKIT_THRUST_HINT
-    "install the CUDA toolkit or set CMAKE_CUDA_COMPILER to its nvcc")
-
 if(SORTDEMO_USER_THRUST_DIR)
   sortdemo_find_thrust(PATHS "${SORTDEMO_USER_THRUST_DIR}" NO_DEFAULT_PATH)
   if(NOT Thrust_FOUND)
@@ -142,7 +150,7 @@ elseif(SORTDEMO_CUDA OR SORTDEMO_THRUST STREQUAL "cuda-toolkit")
   if(NOT Thrust_FOUND)
     message(FATAL_ERROR "sortdemo: the CUDA toolkit's Thrust was not found: "
                         "${SORTDEMO_NO_TOOLKIT_THRUST}; "
-                        "${SORTDEMO_NO_TOOLKIT_THRUST_HINT}")
+                        "${SORTDEMO_NO_CUDA_TOOLKIT_HINT}")
   endif()
 else()
   sortdemo_find_thrust(NO_SYSTEM_ENVIRONMENT_PATH)
@@ -192,8 +200,7 @@ if(SORTDEMO_CUDA)
 else()
   thrust_create_target(sortdemo::thrust HOST CPP DEVICE CPP)
 endif()
-unset(CUB_DIR CACHE)
-unset(libcudacxx_DIR CACHE)
+sortdemo_forget_thrust_parts()
 
 sortdemo_build_fact(SORTDEMO_THRUST_VERSION "${Thrust_VERSION}")
 sortdemo_build_fact(SORTDEMO_THRUST_DIR "${SORTDEMO_THRUST_DIR}")

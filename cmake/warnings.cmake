@@ -18,6 +18,15 @@ set(sortdemo_warning_flags
     -Wmissing-declarations # an external function without a declaration
 )
 
+# nvcc hands the host code to the host compiler after its own rewrite, so
+# only the flags that judge the project's code, not that rewrite, go along:
+# the rewrite uses GCC line markers (-Wpedantic) and renames the anonymous
+# namespace (-Wmissing-declarations), and the CUDA runtime headers it
+# includes use C casts (so -Wold-style-cast, below, stays with C++ alone).
+set(sortdemo_nvcc_host_flags ${sortdemo_warning_flags})
+list(REMOVE_ITEM sortdemo_nvcc_host_flags -Wpedantic -Wmissing-declarations)
+list(JOIN sortdemo_nvcc_host_flags "," sortdemo_nvcc_host_flags)
+
 add_library(sortdemo_warnings INTERFACE)
 target_compile_options(
   sortdemo_warnings
@@ -26,11 +35,4 @@ target_compile_options(
     $<$<COMPILE_LANG_AND_ID:CXX,GNU,Clang>:${sortdemo_warning_flags}>
     # C casts hide what kind of conversion is meant (C++ only).
     $<$<COMPILE_LANG_AND_ID:CXX,GNU,Clang>:-Wold-style-cast>
-    # nvcc hands the host code to the host compiler after its own rewrite,
-    # so only the flags that judge the project's code, not that rewrite, go
-    # along: the rewrite uses GCC line markers (-Wpedantic), the CUDA runtime
-    # headers it includes use C casts (-Wold-style-cast), and it renames the
-    # anonymous namespace (-Wmissing-declarations).
-    $<$<COMPILE_LANG_AND_ID:CUDA,NVIDIA>:
-    -Xcompiler=-Wall,-Wextra,-Wconversion,-Wsign-conversion,-Wshadow,-Wformat=2
-    >)
+    $<$<COMPILE_LANG_AND_ID:CUDA,NVIDIA>:-Xcompiler=${sortdemo_nvcc_host_flags}>)

@@ -1,0 +1,50 @@
+# SPDX-License-Identifier: MIT
+# The project's options: what a user chooses at the configure step, each
+# with its values checked, and the combinations that cannot build refused.
+# BUILDING.md lists them for users; each is used in the concern it names.
+#
+# Reads: the cache. Sets: SORTDEMO_CUDA, SORTDEMO_THRUST (cmake/thrust.cmake),
+# SORTDEMO_STATIC and SORTDEMO_STATIC_LINKAGE (cmake/linkage.cmake),
+# SORTDEMO_MEMCHECK (tests/lib.sh), SORTDEMO_STATIC_ANALYSIS
+# (cmake/static_analysis.cmake) and SORTDEMO_BENCH_PROGRAMS (bench/).
+
+# sortdemo_choice(NAME DEFAULT DOC VALUE...): a cache string that takes one
+# of the VALUEs, DEFAULT unless set; any other value stops the configure
+# step.
+function(sortdemo_choice name default doc)
+  set(${name}
+      "${default}"
+      CACHE STRING "${doc}")
+  set_property(CACHE ${name} PROPERTY STRINGS ${ARGN})
+  if(NOT ${name} IN_LIST ARGN)
+    set(values ${ARGN})
+    list(POP_BACK values last)
+    list(JOIN values ", " values)
+    message(FATAL_ERROR "sortdemo: ${name} is '${${name}}'; expected "
+                        "${values} or ${last}")
+  endif()
+endfunction()
+
+option(SORTDEMO_CUDA
+       "Compile main.cpp with nvcc as CUDA code and link the CUDA runtime" OFF)
+sortdemo_choice(
+  SORTDEMO_THRUST auto
+  "Thrust release to use unless Thrust_DIR names one (cmake/thrust.cmake)"
+  auto system cuda-toolkit)
+option(SORTDEMO_STATIC
+       "Link sortdemo statically (the CUDA build: all but the C library)" ON)
+sortdemo_choice(
+  SORTDEMO_STATIC_LINKAGE auto
+  "How a static program is linked (cmake/linkage.cmake)" auto static
+  static-pie)
+option(SORTDEMO_MEMCHECK "Run every test's programs under valgrind memcheck"
+       OFF)
+# valgrind replaces the allocator of a dynamically linked program only.
+if(SORTDEMO_MEMCHECK AND SORTDEMO_STATIC)
+  message(FATAL_ERROR "sortdemo: memcheck cannot watch the allocator of a "
+                      "static program; set SORTDEMO_STATIC=OFF")
+endif()
+option(SORTDEMO_STATIC_ANALYSIS
+       "Run clang-tidy and cppcheck on every compile of the project's code" OFF)
+option(SORTDEMO_BENCH_PROGRAMS
+       "Also build the benchmark's comparison programs (for the checkers)" OFF)
