@@ -16,7 +16,6 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
-out="$root/build/bench"
 report="$root/tests/expected_report.txt"
 
 # ---- Bounds ----
@@ -61,9 +60,16 @@ valgrind=$(command -v valgrind)
 # The CUDA toolkit, found as the test command and the build find it.
 source scripts/find-cuda-toolkit.sh
 
-mkdir -p "$out"
+# Everything of this run's own, its comparison programs' trees included,
+# goes into a directory of its own, so that two runs at once share nothing;
+# it is removed when the run succeeds and kept, with its build log, when it
+# fails.
+mkdir -p "$root/build/bench"
+out=$(mktemp -d "$root/build/bench/run-XXXXXX")
 log="$out/build.log"
 : >"$log"
+trap 'if (($? == 0)); then rm -rf "$out"; else
+  echo "bench: the files of this run are in $out" >&2; fi' EXIT
 
 # What could not be measured, one line each: "name: reason". The benchmark
 # measures everything else, prints its table, then names these and fails.
@@ -155,17 +161,13 @@ measure() {
   rows+=("$name|$linkage|$run_count|$main_count|$rss|$size")
 }
 
-# fact TREE NAME: what the build in TREE says of NAME in its facts file
-# (cmake/build_facts.cmake), such as SORTDEMO_LINKAGE.
+# fact TREE NAME: what the build in TREE says of NAME in its facts
+# (scripts/build-facts.sh), such as SORTDEMO_LINKAGE; fails where it says
+# nothing.
+source scripts/build-facts.sh
 fact() {
-  local line
-  while IFS= read -r line; do
-    if [[ $line == "$2="* ]]; then
-      echo "${line#"$2="}"
-      return 0
-    fi
-  done <"$1/build-facts.txt"
-  return 1
+  local -A facts=()
+  read_build_facts "$1" facts && [[ -v facts[$2] ]] && echo "${facts[$2]}"
 }
 
 # measure_tree NAME TREE CONFIGURE_ARG...: builds sortdemo in TREE as built
@@ -313,7 +315,11 @@ within() {
   fi
 }
 
-if [[ -n ${max_default_over_floor[$default_linkage]:-} ]]; then
+if [[ -z $default_linkage ]]; then
+  echo "bench: the default program's whole run over the floor is not" \
+    "checked, as its build gave no linkage" >&2
+  failed=1
+elif [[ -n ${max_default_over_floor[$default_linkage]:-} ]]; then
   over_floor=""
   if [[ -n ${whole[default]:-} && -n $floor ]]; then
     over_floor=$((whole[default] - floor))

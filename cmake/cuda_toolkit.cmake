@@ -164,6 +164,7 @@ macro(sortdemo_enable_cuda)
                  "${SORTDEMO_NVCC} compiles host code with "
                  "${SORTDEMO_NVCC_HOST_COMPILER}")
   sortdemo_build_fact(SORTDEMO_NVCC "${SORTDEMO_NVCC}")
+  sortdemo_build_fact(SORTDEMO_CUDA_TOOLKIT_DIR "${SORTDEMO_CUDA_TOOLKIT_DIR}")
 endmacro()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)

@@ -26,6 +26,9 @@ if [[ $newest != "$version" ]]; then
   exit 1
 fi
 
+# The text is made beside the output and removed however the script ends.
+trap 'rm -f "$output.text"' EXIT
+
 # One Debian changelog entry a "## VERSION (DATE)" heading: its items as
 # "  * " lines, continuations indented to match, and the trailer line with
 # the date in RFC 5322 form.
@@ -58,4 +61,3 @@ awk -v package="$package" -v maintainer="$maintainer" '
   END { trailer() }
 ' "$changelog" >"$output.text"
 gzip -9n --stdout "$output.text" >"$output"
-rm -f "$output.text"

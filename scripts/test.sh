@@ -8,13 +8,21 @@
 # with, and the reason is printed; the summary also names each test that
 # skipped itself inside a configuration, with its reason.
 #
-# usage: scripts/test.sh
+# usage: scripts/test.sh [CONFIGURATION...]
+#   CONFIGURATION       run only these configurations (and the benchmark);
+#                       an unknown one is refused with the list of them
 #   SORTDEMO_LEAVE_OUT  configurations to skip, separated by spaces (the
 #                       fresh-machine command leaves out lint under
 #                       emulation)
 
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+for argument in "$@"; do
+  if [[ $argument == -* ]]; then
+    echo "usage: scripts/test.sh [CONFIGURATION...]" >&2
+    exit 2
+  fi
+done
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
@@ -28,6 +36,16 @@ if ((${#configurations[@]} == 0)); then
   echo "sortdemo: cmake lists no workflow preset:" >&2
   echo "$presets" >&2
   exit 1
+fi
+if (($# > 0)); then
+  for wanted in "$@"; do
+    if [[ " ${configurations[*]} " != *" $wanted "* ]]; then
+      echo "sortdemo: no configuration '$wanted'; the configurations are:" \
+        "${configurations[*]}" >&2
+      exit 2
+    fi
+  done
+  configurations=("$@")
 fi
 
 # Why a configuration is not built here; empty when it is. A preset

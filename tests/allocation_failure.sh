@@ -10,6 +10,7 @@
 # the run past the last allocation must be an ordinary, complete one.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+uses_build_tree
 
 # Each sort, with the number of report lines written before it runs.
 declare -A lines_before=([sort]=0 [stable_sort]=1 [sort_by_key]=3)

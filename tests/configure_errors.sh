@@ -4,6 +4,7 @@
 # step with a message that says why, before anything is built.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+uses_build_tree
 
 # An nvcc that answers --version but compiles nothing, as Debian's does
 # before a host compiler is installed.
@@ -22,9 +23,12 @@ refused() {
   expect_message "$name" 1 "$message"
 }
 
-refused cuda-without-compiler \
-  "SORTDEMO_CUDA is ON but no CUDA compiler was found" \
-  env CUDACXX=/nonexistent/nvcc -- -DSORTDEMO_CUDA=ON
+# (The reason between the two parts is the system's own words.)
+configure cuda-without-compiler env CUDACXX=/nonexistent/nvcc -- \
+  -DSORTDEMO_CUDA=ON
+expect_message cuda-without-compiler 1 "SORTDEMO_CUDA is ON but no CUDA \
+compiler was found: the CUDA compiler '/nonexistent/nvcc' (CUDACXX) cannot be \
+run:" "; install the CUDA toolkit or set CMAKE_CUDA_COMPILER to its nvcc"
 refused cuda-with-nvcc-that-cannot-compile \
   "SORTDEMO_CUDA is ON but no CUDA compiler was found: the CUDA compiler \
 '$work/nvcc' (CUDACXX) cannot compile: gcc: No such file or directory" \

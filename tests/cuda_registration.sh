@@ -8,6 +8,7 @@
 # compiled is the one that nvcc includes.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+uses_build_tree
 require readelf
 
 set_up "reading the program's section headers" \

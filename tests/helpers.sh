@@ -45,5 +45,39 @@ wrongly; usage: expect CASE STATUS STDOUT STDERR_TEXT
 " 'run true; expect c 0 "$expected_report"'
 helper_case passing-check 0 $'ok   c\n' \
   'run true; : >"$work/empty"; expect c 0 "$work/empty" ""'
+helper_case claim-without-a-run 1 \
+  $'FAIL c: no command ran for this case\n1 check(s) failed\n' \
+  'claim_run c || true'
+helper_case second-claim-of-one-run 1 \
+  $'FAIL b: no command ran for this case\n1 check(s) failed\n' \
+  'run true; claim_run a; claim_run b || true'
+helper_case check-without-a-run 1 \
+  $'FAIL c: no command ran for this case\n1 check(s) failed\n' \
+  'expect_message c 0 anything'
+helper_case prefix-of-the-report 0 $'ok   c\n' \
+  'run printf "sort a: 1 2"; expect c 0 "prefix-of:$expected_report" ""'
+helper_case not-a-prefix 1 "FAIL c: standard output is not a prefix of \
+$tests_dir/expected_report.txt:
+--- expected standard output (a prefix)
++++ actual standard output (a prefix)
+@@ -1 +1 @@
+-sort
+\\ No newline at end of file
++tros
+\\ No newline at end of file
+1 check(s) failed
+" 'run printf tros; expect c 0 "prefix-of:$expected_report" ""'
+helper_case message-found 0 $'ok   c\n' \
+  'run echo "a  long"; expect_message c 0 "a long"'
+helper_case message-missing 1 "FAIL c: out does not say 'goodbye':
+hello
+1 check(s) failed
+" 'run echo hello; expect_message c 0 goodbye'
+helper_case set-up-step-fails 99 "FAIL set-up: making it: 'false' exited \
+with status 1:
+" 'set_up "making it" false; echo not reached'
+helper_case no-build-tree 99 "FAIL helper: no build tree to test: \
+SORTDEMO_BUILD_DIR is not set (ctest --test-dir BUILD_TREE sets it)
+" 'uses_build_tree; echo not reached'
 
 finish

@@ -5,6 +5,7 @@
 # writes the report.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+uses_build_tree
 
 set_up "installing into a temporary prefix" \
   "$SORTDEMO_CMAKE" --install "$SORTDEMO_BUILD_DIR" --prefix "$work/prefix"

@@ -11,9 +11,10 @@
 #   SORTDEMO_LINKAGE         how it is linked: static, static-pie,
 #                            static-cxx (the CUDA build) or dynamic
 #   SORTDEMO_FAILING_MALLOC  the test program with the failing allocator
-#   SORTDEMO_CUDA_RECORDER, SORTDEMO_NVCC
-#                            the CUDA build's test program and the nvcc
-#                            that compiled it (CUDA build only)
+#   SORTDEMO_CUDA_RECORDER, SORTDEMO_NVCC, SORTDEMO_CUDA_TOOLKIT_DIR
+#                            the CUDA build's test program, the nvcc that
+#                            compiled it and its toolkit (CUDA build only)
+#   SORTDEMO_MAIN_COMPILER   what compiled main.o, such as "GNU 12.2.0"
 #   SORTDEMO_THRUST_SORTS    the test program of the three Thrust calls
 #   SORTDEMO_RUN_TIME_PROBE  a test program that does nothing (below)
 #   SORTDEMO_THRUST_VERSION, SORTDEMO_THRUST_DIR, SORTDEMO_THRUST_INCLUDE_DIR
@@ -28,8 +29,9 @@
 #   SORTDEMO_OBJECT_FILE     the object module main.o in the build tree
 #   SORTDEMO_INSTALL_OBJECT_DIR  where main.o is installed, under the prefix
 #   SORTDEMO_MAN_PAGE        the manual page
-#   SORTDEMO_CMAKE, SORTDEMO_CPACK, SORTDEMO_CXX_COMPILER
-#                            the build's cmake, cpack and C++ compiler
+#   SORTDEMO_CMAKE, SORTDEMO_CPACK, SORTDEMO_CXX_COMPILER,
+#   SORTDEMO_CXX_FLAGS       the build's cmake, cpack, C++ compiler and
+#                            its flags (CMAKE_CXX_FLAGS)
 #   SORTDEMO_CLANG_FORMAT, SORTDEMO_SHELLCHECK
 #                            the source checkers the build found
 #
@@ -40,16 +42,18 @@
 
 set -euo pipefail
 
+# shellcheck source=../scripts/build-facts.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/build-facts.sh"
 if [[ -n ${SORTDEMO_BUILD_DIR:-} ]]; then
-  if [[ ! -f $SORTDEMO_BUILD_DIR/build-facts.txt ]]; then
+  declare -A build_facts=()
+  if ! read_build_facts "$SORTDEMO_BUILD_DIR" build_facts; then
     echo "FAIL lib.sh: $SORTDEMO_BUILD_DIR/build-facts.txt is missing"
-    exit 1
+    exit 99
   fi
-  while IFS= read -r line; do
-    if [[ $line == SORTDEMO_*=* ]]; then
-      declare -gx "${line%%=*}=${line#*=}"
-    fi
-  done <"$SORTDEMO_BUILD_DIR/build-facts.txt"
+  for fact_name in "${!build_facts[@]}"; do
+    declare -gx "$fact_name=${build_facts[$fact_name]}"
+  done
+  unset build_facts fact_name
 fi
 
 tests_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -141,7 +145,9 @@ require() {
 }
 
 # set_up_failed MESSAGE [FILE...]: ends the test as failed because a step
-# that its checks depend on went wrong, saying what and showing the files.
+# that its checks depend on went wrong, saying what and showing the files;
+# its status, 99, is the usual one of a test that could not be run at all,
+# which CTest counts as a failure.
 set_up_failed() {
   (($# > 0)) || misused "set_up_failed MESSAGE [FILE...]"
   echo "FAIL set-up: $1"
@@ -149,7 +155,7 @@ set_up_failed() {
   if (($# > 0)); then
     cat -- "$@"
   fi
-  exit 1
+  exit 99
 }
 
 # set_up WHAT CMD [ARG...]: runs a step that the checks depend on, with its
@@ -223,16 +229,8 @@ nvcc_thrust_headers() {
 }
 
 # What starts a program under test: nothing, or in the memcheck
-# configuration valgrind memcheck, which ends a run with status 99 on any
-# invalid access and on any block left allocated, the error paths included,
-# and says why on standard error (a clean run adds nothing there).
+# configuration valgrind memcheck (set by uses_build_tree).
 launcher=()
-if [[ ${SORTDEMO_MEMCHECK:-0} == 1 ]]; then
-  require valgrind
-  launcher=("$(command -v valgrind)" --quiet --tool=memcheck
-    --error-exitcode=99 --leak-check=full --show-leak-kinds=all
-    --errors-for-leak-kinds=all)
-fi
 
 # run_bounded SECONDS MIB ERR CMD [ARG...]: runs the command with its
 # standard output discarded and its standard error in ERR, and ends it where
@@ -264,28 +262,49 @@ run_bounded() {
   wait "$pid"
 }
 
+# uses_build_tree: called first by a test that checks a build. Ends the
+# test in one line where no build tree is named (CTest names it), sets the
+# launcher and the programs under test ($sortdemo, $failing_malloc), and
+# ends the test as skipped where the build's run-time tools cannot run a
+# program on this machine.
+#
+# The launcher is nothing, or in the memcheck configuration valgrind
+# memcheck, which ends a run with status 99 on any invalid access and on
+# any block left allocated, the error paths included, and says why on
+# standard error (a clean run adds nothing there).
+#
 # The build's run-time tools (the sanitizers compiled into its programs,
 # valgrind as their launcher) need what some machines lack: LeakSanitizer a
 # tracer thread, AddressSanitizer a vast address space that an emulator
 # backs with real memory. A program that does nothing, started as the
 # programs under test are and bounded in time and memory, tells: where it
 # cannot run, the test skips itself with the tool's own words.
-if [[ -n ${SORTDEMO_RUN_TIME_PROBE:-} ]]; then
-  if [[ ! -x $SORTDEMO_RUN_TIME_PROBE ]]; then
-    set_up_failed "the probe program $SORTDEMO_RUN_TIME_PROBE was not built"
+uses_build_tree() {
+  if [[ -z ${SORTDEMO_BUILD_DIR:-} ]]; then
+    echo "FAIL $(basename "$0"): no build tree to test: SORTDEMO_BUILD_DIR" \
+      "is not set (ctest --test-dir BUILD_TREE sets it)"
+    exit 99
+  fi
+  if [[ ${SORTDEMO_MEMCHECK:-0} == 1 ]]; then
+    require valgrind
+    launcher=("$(command -v valgrind)" --quiet --tool=memcheck
+      --error-exitcode=99 --leak-check=full --show-leak-kinds=all
+      --errors-for-leak-kinds=all)
+  fi
+  if [[ ! -x ${SORTDEMO_RUN_TIME_PROBE:-} ]]; then
+    set_up_failed "the probe program '${SORTDEMO_RUN_TIME_PROBE:-}' was not" \
+      "built"
   fi
   if ! run_bounded 120 1024 "$work/probe.err" "${launcher[@]}" \
     "$SORTDEMO_RUN_TIME_PROBE"; then
     skip "the build's run-time tools cannot run a program here: \
 $(sed -n 1p "$work/probe.err")"
   fi
-fi
-
-# The programs under test, as commands.
-# shellcheck disable=SC2034 # used by the scripts that source this file
-sortdemo=("${launcher[@]}" "${SORTDEMO_PROGRAM:-}")
-# shellcheck disable=SC2034
-failing_malloc=("${launcher[@]}" "${SORTDEMO_FAILING_MALLOC:-}")
+  # shellcheck disable=SC2034 # used by the scripts that source this file
+  sortdemo=("${launcher[@]}" "$SORTDEMO_PROGRAM")
+  # shellcheck disable=SC2034
+  failing_malloc=("${launcher[@]}" "${SORTDEMO_FAILING_MALLOC:-}")
+}
 
 # run CMD [ARG...]: runs the command with standard output in $work/out and
 # standard error in $work/err, and keeps its exit status in $status.

@@ -11,6 +11,7 @@
 # dynamic: the shared C++ runtime among others.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+uses_build_tree
 require readelf
 
 set_up "reading the program's headers" \

@@ -4,6 +4,7 @@
 # the program writes them.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+uses_build_tree
 require man
 
 run env MANWIDTH=80 man --warnings -l "$SORTDEMO_MAN_PAGE"

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The object module: main.o is a relocatable object that defines the global
-# array a (external data of six ints, whose initial contents are in the
-# module's data), main and PRINT.
+# array a (external data of six ints), main and PRINT, and a program of
+# one's own linked with it as the README shows runs its main.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-require readelf nm objcopy od
+uses_build_tree
+require readelf nm
 
 object=$SORTDEMO_OBJECT_FILE
 
@@ -46,33 +47,32 @@ symbol a-is-data-of-six-ints a D 18 # 6 elements of 4 bytes
 symbol main-is-code main T
 symbol PRINT-is-code 'PRINT()' T
 
-# a starts as 1 4 2 8 5 7 in the module's own data: the section that holds
-# it carries those six ints at its offset, so no code has to fill it before
-# main runs.
-set_up "reading the object's symbol table" readelf --symbols --wide "$object"
-read -r value index < <(awk '$8 == "a" && $4 == "OBJECT" { print $2, $7 }' \
-  "$work/set-up.out") || true
-set_up "reading the object's section headers" \
-  readelf --section-headers --wide "$object"
-section=$(awk -v i="[$index]" '$1 == i { print $2 }
-  $1 == "[" && "[" $2 == i { print $3 }' "$work/set-up.out")
-if [[ -z ${value:-} || -z $section ]]; then
-  fail_case a-starts-as-the-initial-data \
-    "no section holds a (symbol value '${value:-}', section '$index')"
-else
-  set_up "copying the section $section that holds a" objcopy -O binary \
-    --only-section="$section" "$object" "$work/section"
-  set_up "reading a's six ints" od -An -v -t d4 -j "$((16#$value))" -N 24 \
-    "$work/section"
-  initial=$(tr -s ' \n' '  ' <"$work/set-up.out")
-  initial=${initial# }
-  initial=${initial% }
-  if [[ $initial == "1 4 2 8 5 7" ]]; then
-    echo "ok   a-starts-as-the-initial-data"
-  else
-    fail_case a-starts-as-the-initial-data \
-      "a starts as '$initial' in $section, expected '1 4 2 8 5 7'"
-  fi
+# The README's example of a program of one's own: around.cpp, linked with
+# main.o by the README's command with -Wl,--wrap=main, starts at its
+# __wrap_main, which runs the module's main: the report, from a starting
+# in its initial contents, and then the example's line. The command is
+# taken as the README gives it, with this build's compiler, its flags (the
+# sanitizers' runtimes) and main.o; the CUDA build's module also needs the
+# CUDA runtime, as the README says.
+sed -n '\|^// around\.cpp$|,/^```$/p' "$source_dir/README.md" | sed '$d' \
+  >"$work/around.cpp"
+command=$(sed -n 's|^g++ -o around around\.cpp \(.*\)$|\1|p' \
+  "$source_dir/README.md")
+if [[ ! -s $work/around.cpp || -z $command ]]; then
+  set_up_failed "README.md shows no around.cpp and no command that links it"
 fi
+read -ra flags <<<"$SORTDEMO_CXX_FLAGS"
+read -ra link <<<"${command//\/usr\/local\/lib\/sortdemo\/main.o/$object}"
+if [[ $SORTDEMO_LINKAGE == static-cxx ]]; then
+  link+=(-L"$SORTDEMO_CUDA_TOOLKIT_DIR/lib64" -lcudart_static -ldl -lpthread
+    -lrt)
+fi
+set_up "linking the README's around.cpp with main.o" \
+  "$SORTDEMO_CXX_COMPILER" "${flags[@]}" -o "$work/around" \
+  "$work/around.cpp" "${link[@]}"
+run "${launcher[@]}" "$work/around"
+expect readme-wrap-main-example 0 "$expected_report" \
+  "sortdemo's main returned 0
+"
 
 finish

@@ -7,6 +7,7 @@
 # error and no warning in it.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+uses_build_tree
 require dpkg-deb lintian nm
 
 set_up "making the package" "$SORTDEMO_CPACK" -G DEB -B "$work" \

@@ -5,6 +5,7 @@
 # on standard error, and exits with status 0.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+uses_build_tree
 
 many_arguments=()
 for ((i = 1; i <= 5000; i++)); do

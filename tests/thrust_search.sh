@@ -12,6 +12,7 @@
 # check is the same from every tree.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+uses_build_tree
 require unshare
 
 if ! unshare --map-root-user --mount true 2>/dev/null; then
@@ -111,8 +112,9 @@ search() {
   *) misused "search CASE TREE HIDDEN takes|takes-saying|stops|prepares ..." ;;
   esac
   claim_run "$name" || return 0
-  found=$(sed -n 's/^-- sortdemo: Thrust .* (headers in \(.*\))$/\1/p' \
-    "$work/out")
+  # The headers that the step took, as the tree's build facts give them.
+  found=$(sed -n 's/^SORTDEMO_THRUST_INCLUDE_DIR=//p' \
+    "$work/$tree/build-facts.txt" 2>/dev/null || true)
   if ((status != 0)); then
     fail_case "$name" "the configure step exited with $status"
     cat "$work/err"

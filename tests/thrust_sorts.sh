@@ -7,6 +7,7 @@
 # inputs wrong; any other release, none.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+uses_build_tree
 
 read -ra known <<<"${SORTDEMO_THRUST_DEFECT_INPUTS:-}"
 if [[ -n ${SORTDEMO_THRUST_DEFECT_REASON:-} ]]; then

@@ -8,6 +8,7 @@
 # usual for a command-line program.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+uses_build_tree
 require script
 
 empty="$work/empty"

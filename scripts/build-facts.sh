@@ -1,0 +1,21 @@
+# shellcheck shell=bash
+# SPDX-License-Identifier: MIT
+# Reads a build tree's facts (build-facts.txt, one NAME=VALUE a line, which
+# cmake/build_facts.cmake writes), for the scripts that source this file:
+# the test helpers and the benchmark. Sourced, not run.
+
+# read_build_facts TREE ARRAY: fills the associative array named ARRAY with
+# the facts of the build in TREE; returns 1 where TREE has no facts file.
+read_build_facts() {
+  local -n facts_of_tree=$2
+  local line
+  if [[ ! -f $1/build-facts.txt ]]; then
+    return 1
+  fi
+  while IFS= read -r line; do
+    if [[ $line == SORTDEMO_*=* ]]; then
+      # shellcheck disable=SC2034 # a name reference to the caller's array
+      facts_of_tree[${line%%=*}]=${line#*=}
+    fi
+  done <"$1/build-facts.txt"
+}
