@@ -12,7 +12,7 @@
 #   SORTDEMO_NVCC                     the toolkit's nvcc
 #   SORTDEMO_CUDA_TOOLKIT_DIR         the directory nvcc runs from, less bin
 #   SORTDEMO_NVCC_HOST_COMPILER       the host compiler nvcc hands host
-#                                     code to, such as "GCC 11.4.0"
+#                                     code to, such as "GCC 11.3.0"
 #   SORTDEMO_NVCC_THRUST_INCLUDE_DIR  where the thrust/ headers that nvcc
 #                                     includes lie (a real path)
 #   SORTDEMO_NVCC_THRUST_VERSION      their release, such as 1.17.2
