@@ -3,13 +3,59 @@
 # program, the object module main.o, the manual page, the copyright file
 # and the changelog.
 #
-# Reads: the target sortdemo, SORTDEMO_OBJECT_FILE. Sets: the install
-# rules, the target documents, SORTDEMO_MAINTAINER, CMAKE_STRIP (the strip
-# tool the package uses), and the facts SORTDEMO_MAN_PAGE and
-# SORTDEMO_INSTALL_OBJECT_DIR (where main.o goes below the prefix).
+# Reads: the target sortdemo, SORTDEMO_OBJECT_FILE, CHANGELOG.md. Sets: the
+# install rules, the target documents, SORTDEMO_MAINTAINER, CMAKE_STRIP
+# (the strip tool the package uses), SORTDEMO_DIRECTORY_PERMISSIONS,
+# SORTDEMO_RELEASE_DATE and SORTDEMO_RELEASE_EPOCH (the newest release's
+# date), and the facts SORTDEMO_MAN_PAGE and SORTDEMO_INSTALL_OBJECT_DIR
+# (where main.o goes below the prefix).
 
 include(GNUInstallDirs)
 set(SORTDEMO_INSTALL_OBJECT_DIR "${CMAKE_INSTALL_LIBDIR}/sortdemo")
+
+# Directories get Debian's mode whatever the umask of the one who installs
+# (files get theirs from install() itself).
+set(SORTDEMO_DIRECTORY_PERMISSIONS
+    OWNER_READ
+    OWNER_WRITE
+    OWNER_EXECUTE
+    GROUP_READ
+    GROUP_EXECUTE
+    WORLD_READ
+    WORLD_EXECUTE)
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    ${SORTDEMO_DIRECTORY_PERMISSIONS})
+
+# The release: the newest entry of CHANGELOG.md, "## VERSION (YYYY-MM-DD)",
+# whose date the manual page shows (the package's changelog checks that
+# it is this version's).
+set_property(
+  DIRECTORY
+  APPEND
+  PROPERTY CMAKE_CONFIGURE_DEPENDS CHANGELOG.md)
+file(STRINGS CHANGELOG.md sortdemo_release REGEX "^## " LIMIT_COUNT 1)
+if(NOT sortdemo_release MATCHES
+   "^## [^ ]+ \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])\\)$")
+  message(FATAL_ERROR "sortdemo: CHANGELOG.md's newest entry, "
+                      "'${sortdemo_release}', is not '## VERSION (YYYY-MM-DD)'")
+endif()
+set(SORTDEMO_RELEASE_DATE
+    "${CMAKE_MATCH_1}-${CMAKE_MATCH_2}-${CMAKE_MATCH_3}")
+# The same date as seconds since 1970 at midnight UTC (the days from the
+# civil calendar, counted in 400-year eras from 1 March of year 0).
+math(EXPR year "${CMAKE_MATCH_1}")
+math(EXPR month "${CMAKE_MATCH_2}")
+math(EXPR day "${CMAKE_MATCH_3}")
+if(month LESS_EQUAL 2)
+  math(EXPR year "${year} - 1")
+  math(EXPR month "${month} + 9")
+else()
+  math(EXPR month "${month} - 3")
+endif()
+math(EXPR SORTDEMO_RELEASE_EPOCH
+     "(${year} / 400 * 146097 + ${year} % 400 * 365 + ${year} % 400 / 4 \
+- ${year} % 400 / 100 + (153 * ${month} + 2) / 5 + ${day} - 1 - 719468) \
+* 86400")
 
 # The manual page names where the object module is installed below the
 # prefix. It and the changelog are compressed as Debian ships them: gzip

@@ -2,8 +2,11 @@
 # The Debian package: cpack -G DEB in a build tree makes it of what the
 # install step puts in place (cmake/install.cmake, included before).
 #
-# Reads: SORTDEMO_LINKAGE, SORTDEMO_MAINTAINER. Sets: CPack's
-# configuration, and the lintian override that only the package installs.
+# Reads: SORTDEMO_LINKAGE, SORTDEMO_MAINTAINER,
+# SORTDEMO_DIRECTORY_PERMISSIONS and SORTDEMO_RELEASE_EPOCH (from
+# cmake/install.cmake), git. Sets: CPack's configuration, the file that
+# tells cpack the time to record, and the lintian override that only the
+# package installs.
 
 # cpack -G DEB makes a Debian package of what the install step puts in place,
 # with the program stripped (install(TARGETS) alone is stripped, so the
@@ -63,4 +66,46 @@ if(SORTDEMO_LINKAGE MATCHES "^static(-pie)?$")
   set(CPACK_DEB_COMPONENT_INSTALL ON)
   set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 endif()
+# The same commit gives the same package bytes wherever, whenever and by
+# whomever it is built. Its directories get Debian's mode under any umask,
+# and so do the archive members that cpack writes
+# (packaging/deb-member-modes.cmake).
+# Every time it records (the files' and the archives') is
+# SOURCE_DATE_EPOCH, which cpack reads as it packages: where the
+# environment does not set it, the project's configuration for cpack sets
+# it to the time of the source tree's last commit, or, in a tree that is not
+# a git checkout, to midnight (UTC) of the newest release's date in
+# CHANGELOG.md.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    ${SORTDEMO_DIRECTORY_PERMISSIONS})
+set(CPACK_POST_BUILD_SCRIPTS
+    "${PROJECT_SOURCE_DIR}/packaging/deb-member-modes.cmake")
+find_package(Git QUIET)
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/cpack-build-time.cmake")
+file(
+  CONFIGURE
+  OUTPUT "${CPACK_PROJECT_CONFIG_FILE}"
+  CONTENT
+    [[
+# Made by cmake/package.cmake: the time that the package records.
+if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
+  set(commit_time "")
+  if(NOT "@GIT_EXECUTABLE@" STREQUAL "")
+    execute_process(
+      COMMAND "@GIT_EXECUTABLE@" -C "@PROJECT_SOURCE_DIR@" log -1 --format=%ct
+      RESULT_VARIABLE result
+      OUTPUT_VARIABLE commit_time
+      ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT result EQUAL 0 OR NOT commit_time MATCHES "^[0-9]+$")
+      set(commit_time "")
+    endif()
+  endif()
+  if(commit_time STREQUAL "")
+    set(commit_time "@SORTDEMO_RELEASE_EPOCH@")
+  endif()
+  set(ENV{SOURCE_DATE_EPOCH} "${commit_time}")
+endif()
+]]
+  @ONLY)
+
 include(CPack)

@@ -28,7 +28,7 @@ case ${1:-} in
 build) ;;
 test)
   packages+=(binutils coreutils clang clang-format clang-tidy cppcheck
-    valgrind man-db lintian time shellcheck strace bsdutils)
+    valgrind man-db lintian time shellcheck strace bsdutils faketime)
   ;;
 *)
   echo "usage: scripts/install-deps.sh build|test" >&2
