@@ -21,13 +21,23 @@ report_case() {
   expect "$name" 0 "$expected_report" "$nothing"
 }
 
-report_case no-arguments run "${sortdemo[@]}"
-report_case ordinary-words run "${sortdemo[@]}" sort these words please
-report_case option-like-words run "${sortdemo[@]}" --help -h --version -- -x
-report_case empty-string run "${sortdemo[@]}" ""
-report_case invalid-utf8 run "${sortdemo[@]}" $'\xff\xfe' $'\xc3\x28' \
-  $'\xed\xa0\x80'
-report_case thousands-of-arguments run "${sortdemo[@]}" "${many_arguments[@]}"
+# ignores CASE [ARG...]: the program started with these arguments, which it
+# never reads, writes the report and nothing else.
+ignores() {
+  local name=$1
+  shift
+  report_case "$name" run "${sortdemo[@]}" "$@"
+}
+
+#       case                   arguments
+ignores no-arguments
+ignores ordinary-words         sort these words please
+ignores option-like-words      --help -h --version -- -x
+ignores empty-string           ""
+ignores invalid-utf8           $'\xff\xfe' $'\xc3\x28' $'\xed\xa0\x80'
+ignores thousands-of-arguments "${many_arguments[@]}"
+
+# Standard input, the environment and the kind of file standard output is.
 report_case stdin-closed run "${sortdemo[@]}" <&-
 report_case empty-environment run env -i "${sortdemo[@]}"
 report_case output-to-a-pipe run_to pipe "${sortdemo[@]}"
