@@ -23,10 +23,10 @@
 #
 # Which nvcc: the one that CMAKE_CUDA_COMPILER or CUDACXX names, otherwise
 # nvcc on PATH, otherwise /usr/local/cuda/bin/nvcc, where NVIDIA's packages
-# put it without adding it to PATH. It is a toolkit only if it compiles a
-# probe (cmake/cuda_toolkit_probe.cu): a wrapper left behind by a removed
-# toolkit, or Debian's nvcc before a host compiler is installed, answers
-# --version but compiles nothing. The toolkit's Thrust is the one its nvcc
+# put it without adding it to PATH. It is a toolkit only if it preprocesses
+# a probe as CUDA code (cmake/cuda_toolkit_probe.cu): a wrapper left behind
+# by a removed toolkit, or Debian's nvcc before a host compiler is
+# installed, answers --version but compiles nothing. The toolkit's Thrust is the one its nvcc
 # includes, read from the probe's preprocessed form, whatever the layout:
 # NVIDIA's packages put it inside the toolkit, Debian's nvcc compiles
 # Debian's libthrust-dev in /usr/include. CMake's own toolkit search
@@ -68,13 +68,19 @@ function(sortdemo_find_cuda_toolkit)
     set(origin "'${nvcc}'")
   endif()
 
-  # Compiling the probe proves that nvcc and its host compiler work;
-  # --verbose adds the directory nvcc runs from (_HERE_) to what it says.
+  # Preprocessing the probe as CUDA code proves that nvcc runs with its host
+  # compiler and finds the CUDA headers; --verbose adds the directory nvcc
+  # runs from (_HERE_) to what it says on standard error. In the
+  # preprocessed probe, line markers name each header that nvcc includes,
+  # and the facts stand in the probe's own declarations, which line markers
+  # may break across lines where a macro expands. (Compiling it as well
+  # would take ten times as long, at every configure step that looks for
+  # the toolkit; the CUDA build compiles CUDA code as CMake enables the
+  # language, and says there what fails.)
   execute_process(
-    COMMAND "${nvcc}" --verbose -x cu -c "${SORTDEMO_CUDA_TOOLKIT_PROBE}" -o
-            /dev/null
+    COMMAND "${nvcc}" --verbose -x cu -E "${SORTDEMO_CUDA_TOOLKIT_PROBE}"
     RESULT_VARIABLE result
-    OUTPUT_VARIABLE said
+    OUTPUT_VARIABLE preprocessed
     ERROR_VARIABLE said)
   if(NOT result EQUAL 0)
     # nvcc's own words, less the commands that --verbose lists.
@@ -93,18 +99,6 @@ function(sortdemo_find_cuda_toolkit)
   endif()
   file(REAL_PATH "${CMAKE_MATCH_1}/.." toolkit_dir)
 
-  # The preprocessed probe: line markers name each header that nvcc
-  # includes, and the facts stand in the probe's own declarations, which
-  # line markers may break across lines where a macro expands.
-  execute_process(
-    COMMAND "${nvcc}" -x cu -E "${SORTDEMO_CUDA_TOOLKIT_PROBE}"
-    RESULT_VARIABLE result
-    OUTPUT_VARIABLE preprocessed
-    ERROR_VARIABLE error)
-  if(NOT result EQUAL 0)
-    string(REGEX REPLACE "[ \t\r\n]+" " " error "${error}")
-    sortdemo_cuda_toolkit_fail("${origin} cannot preprocess: ${error}")
-  endif()
   if(NOT preprocessed MATCHES "\n# [0-9]+ \"([^\"\n]*)/thrust/version\\.h\"")
     sortdemo_cuda_toolkit_fail(
       "${origin} compiles no thrust/version.h that it names")

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The CUDA toolkit probe (cmake/cuda_toolkit.cmake). nvcc compiling it
-// proves that the toolkit works with its host compiler; nvcc preprocessing
-// it tells which Thrust headers nvcc includes (the line markers name
+// The CUDA toolkit probe (cmake/cuda_toolkit.cmake). nvcc preprocessing it
+// as CUDA code proves that nvcc runs with its host compiler, and tells
+// which Thrust headers nvcc includes (the line markers name
 // thrust/version.h), their release and the host compiler, each fact in a
 // declaration of its own that the search reads back.
 
