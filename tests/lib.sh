@@ -292,8 +292,8 @@ uses_build_tree() {
       --errors-for-leak-kinds=all)
   fi
   if [[ ! -x ${SORTDEMO_RUN_TIME_PROBE:-} ]]; then
-    set_up_failed "the probe program '${SORTDEMO_RUN_TIME_PROBE:-}' was not" \
-      "built"
+    set_up_failed "the probe program '${SORTDEMO_RUN_TIME_PROBE:-}' was \
+not built"
   fi
   if ! run_bounded 120 1024 "$work/probe.err" "${launcher[@]}" \
     "$SORTDEMO_RUN_TIME_PROBE"; then
