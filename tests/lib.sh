@@ -352,6 +352,24 @@ run_to() {
   ran=true
 }
 
+# probe_terminal: sets $no_terminal to why run_to's terminal targets cannot
+# work on this machine, or to nothing where they can. They need script(1)
+# and stty on a new pseudo-terminal; qemu's user-mode emulator lacks
+# terminal ioctls that a newer stty makes (Debian unstable's, under the
+# qemu 7.2 of Debian 12).
+probe_terminal() {
+  # shellcheck disable=SC2034 # read by the scripts that call this
+  no_terminal=""
+  if ! command -v script >/dev/null; then
+    no_terminal="script is not installed"
+  elif ! SHELL=/bin/bash script --quiet --return --command "stty -opost" \
+    /dev/null >"$work/terminal-probe.out" 2>&1 </dev/null; then
+    # shellcheck disable=SC2034
+    no_terminal="a pseudo-terminal cannot be set up here: \
+$(tr -d '\r' <"$work/terminal-probe.out" | sed -n 1p)"
+  fi
+}
+
 # on_terminal TARGET CMD [ARG...]: runs CMD for run_to with standard output
 # on a pseudo-terminal that script(1) makes and copies to $work/out.
 on_terminal() {

@@ -41,6 +41,11 @@ ignores thousands-of-arguments "${many_arguments[@]}"
 report_case stdin-closed run "${sortdemo[@]}" <&-
 report_case empty-environment run env -i "${sortdemo[@]}"
 report_case output-to-a-pipe run_to pipe "${sortdemo[@]}"
-report_case output-to-a-terminal run_to terminal "${sortdemo[@]}"
+probe_terminal
+if [[ -z $no_terminal ]]; then
+  report_case output-to-a-terminal run_to terminal "${sortdemo[@]}"
+else
+  skip_cases output-to-a-terminal "$no_terminal"
+fi
 
 finish

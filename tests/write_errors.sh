@@ -37,7 +37,13 @@ write_error() {
 
 write_error full-device /dev/full "No space left on device"
 write_error closed-output closed "Bad file descriptor"
-write_error read-only-terminal read-only-terminal "Bad file descriptor"
+probe_terminal
+if [[ -z $no_terminal ]]; then
+  write_error read-only-terminal read-only-terminal "Bad file descriptor"
+else
+  skip_cases "read-only-terminal and the refused writes to a terminal" \
+    "$no_terminal"
+fi
 
 # An ignored SIGPIPE must reach the program through its launcher, as it does
 # natively and through valgrind; qemu 7.2's user-mode emulator loses it
@@ -82,7 +88,11 @@ else
   traced=(env "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
     strace -qq -o "$work/strace.log" -e trace=write)
   limit=50 # far more writes than an 84-byte report needs
-  for kind in file pipe terminal; do
+  kinds=(file pipe)
+  if [[ -z $no_terminal ]]; then
+    kinds+=(terminal)
+  fi
+  for kind in "${kinds[@]}"; do
     target=$kind
     if [[ $kind == file ]]; then
       target=$work/out
