@@ -139,12 +139,9 @@ fi
 
 # The mirror this machine's own package sources name, so that the fresh
 # machine reaches the same one.
-mirror=$(sed -n 's/^URIs: *\([^ ]*\).*/\1/p;T;q' \
-  /etc/apt/sources.list.d/*.sources 2>/dev/null || true)
-if [[ -z $mirror ]]; then
-  mirror=$(awk '$1 == "deb" { print $2; exit }' /etc/apt/sources.list \
-    2>/dev/null || true)
-fi
+# shellcheck source=apt-mirror.sh
+source "$repository/scripts/apt-mirror.sh"
+mirror=$(apt_mirror)
 if [[ -z $mirror ]]; then
   echo "fresh-machine: no package mirror in /etc/apt/sources.list.d or" \
     "/etc/apt/sources.list" >&2

@@ -86,13 +86,9 @@ if ((${#no_candidate[@]} > 0)); then
   echo "sortdemo: apt has no candidate for ${no_candidate[*]} on this" \
     "machine, so nothing was installed" >&2
   if [[ " ${no_candidate[*]} " == *" libthrust-dev "* ]]; then
-    # The mirror that this machine's package sources name.
-    mirror=$(sed -n 's/^URIs: *\([^ ]*\).*/\1/p;T;q' \
-      /etc/apt/sources.list.d/*.sources 2>/dev/null || true)
-    if [[ -z $mirror ]]; then
-      mirror=$(awk '$1 == "deb" { print $2; exit }' /etc/apt/sources.list \
-        2>/dev/null || true)
-    fi
+    # shellcheck source=apt-mirror.sh
+    source "$(dirname "${BASH_SOURCE[0]}")/apt-mirror.sh"
+    mirror=$(apt_mirror)
     prefix=${as_root[*]:+${as_root[*]} }
     cat >&2 <<EOF
 Thrust can come instead from any one of these; then run this again:
