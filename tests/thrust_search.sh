@@ -113,8 +113,9 @@ search() {
   esac
   claim_run "$name" || return 0
   # The headers that the step took, as the tree's build facts give them.
-  found=$(sed -n 's/^SORTDEMO_THRUST_INCLUDE_DIR=//p' \
-    "$work/$tree/build-facts.txt" 2>/dev/null || true)
+  local -A tree_facts=()
+  read_build_facts "$work/$tree" tree_facts || true
+  found=${tree_facts[SORTDEMO_THRUST_INCLUDE_DIR]:-}
   if ((status != 0)); then
     fail_case "$name" "the configure step exited with $status"
     cat "$work/err"
@@ -193,13 +194,11 @@ if [[ -n ${SORTDEMO_NVCC:-} ]]; then
   cuda_tree=true
 fi
 
-if [[ -n $debian_thrust && -n $toolkit ]]; then
+if [[ -n $debian_thrust && -n $toolkit ]] && $cuda_tree; then
   # The CUDA build compiles the Thrust that nvcc includes: it takes Debian's
   # where that is the one (Debian's toolkit) and refuses it, naming both,
   # where it is not (NVIDIA's).
-  if ! $cuda_tree; then
-    :
-  elif [[ $toolkit_headers == "$debian_headers" ]]; then
+  if [[ $toolkit_headers == "$debian_headers" ]]; then
     search cuda-with-debian-thrust-dir cuda-dir "" takes "$debian_headers" \
       -DSORTDEMO_CUDA=ON -DThrust_DIR="$debian_thrust"
     search cuda-with-system-thrust  cuda-system ""           takes "$debian_headers" \
@@ -218,6 +217,9 @@ $debian_headers (Thrust $debian_version); set SORTDEMO_THRUST to auto or \
 cuda-toolkit, or set SORTDEMO_CUDA=OFF to build with that Thrust" \
       -DSORTDEMO_CUDA=ON -DSORTDEMO_THRUST=system
   fi
+fi
+
+if [[ -n $debian_thrust && -n $toolkit ]]; then
   search changed-choice-first       changed    ""              prepares - \
     -DSORTDEMO_THRUST=system
   search changed-choice-is-obeyed   changed    ""              takes "$toolkit_headers" \
