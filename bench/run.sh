@@ -290,14 +290,14 @@ fi
 # figure depends on the compiler, the C library and the Thrust release as
 # well as on the program.
 built_with() {
-  local tree=$root/build/$1 compiler release dir libc
-  compiler=$(fact "$tree" SORTDEMO_MAIN_COMPILER 2>/dev/null || true)
-  release=$(fact "$tree" SORTDEMO_THRUST_VERSION 2>/dev/null || true)
-  dir=$(fact "$tree" SORTDEMO_THRUST_DIR 2>/dev/null || true)
+  local -A facts=()
+  local libc
+  read_build_facts "$root/build/$1" facts || true
   libc=$(getconf GNU_LIBC_VERSION 2>/dev/null || true)
-  echo "build/$1 is compiled by ${compiler:-an unknown compiler} with" \
-    "Thrust ${release:-of an unknown release} from ${dir:-?}, against" \
-    "${libc:-an unknown C library}"
+  echo "build/$1 is compiled by" \
+    "${facts[SORTDEMO_MAIN_COMPILER]:-an unknown compiler} with Thrust" \
+    "${facts[SORTDEMO_THRUST_VERSION]:-of an unknown release} from" \
+    "${facts[SORTDEMO_THRUST_DIR]:-?}, against ${libc:-an unknown C library}"
 }
 
 # within PRESET FIGURE VALUE BOUND: says whether VALUE, measured on the
