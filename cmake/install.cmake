@@ -5,17 +5,19 @@
 #
 # Reads: the target sortdemo, SORTDEMO_OBJECT_FILE, CHANGELOG.md. Sets: the
 # install rules, the target documents, SORTDEMO_MAINTAINER, CMAKE_STRIP
-# (the strip tool the package uses), SORTDEMO_DIRECTORY_PERMISSIONS,
-# SORTDEMO_RELEASE_DATE and SORTDEMO_RELEASE_EPOCH (the newest release's
-# date), and the facts SORTDEMO_MAN_PAGE and SORTDEMO_INSTALL_OBJECT_DIR
+# (the strip tool the package uses),
+# CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS, SORTDEMO_RELEASE_DATE and
+# SORTDEMO_RELEASE_EPOCH (the newest release's date), and the facts
+# SORTDEMO_MAN_PAGE, SORTDEMO_RELEASE_DATE and SORTDEMO_INSTALL_OBJECT_DIR
 # (where main.o goes below the prefix).
 
 include(GNUInstallDirs)
 set(SORTDEMO_INSTALL_OBJECT_DIR "${CMAKE_INSTALL_LIBDIR}/sortdemo")
 
 # Directories get Debian's mode whatever the umask of the one who installs
-# (files get theirs from install() itself).
-set(SORTDEMO_DIRECTORY_PERMISSIONS
+# (files get theirs from install() itself); CPack takes the same setting
+# for the directories of the package.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ
     OWNER_WRITE
     OWNER_EXECUTE
@@ -23,39 +25,45 @@ set(SORTDEMO_DIRECTORY_PERMISSIONS
     GROUP_EXECUTE
     WORLD_READ
     WORLD_EXECUTE)
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    ${SORTDEMO_DIRECTORY_PERMISSIONS})
 
-# The release: the newest entry of CHANGELOG.md, "## VERSION (YYYY-MM-DD)",
-# whose date the manual page shows (the package's changelog checks that
-# it is this version's).
+# The release: the newest dated entry of CHANGELOG.md, "## VERSION
+# (YYYY-MM-DD)", which must be this version's. An "## Unreleased" heading
+# may stand above it, gathering the changes that the next release will
+# list. The manual page shows the release's date, and the package records
+# it as its time where the environment sets no SOURCE_DATE_EPOCH.
 set_property(
   DIRECTORY
   APPEND
   PROPERTY CMAKE_CONFIGURE_DEPENDS CHANGELOG.md)
-file(STRINGS CHANGELOG.md sortdemo_release REGEX "^## " LIMIT_COUNT 1)
+file(STRINGS CHANGELOG.md sortdemo_headings REGEX "^## " LIMIT_COUNT 2)
+list(POP_FRONT sortdemo_headings sortdemo_release)
+if(sortdemo_release STREQUAL "## Unreleased")
+  list(POP_FRONT sortdemo_headings sortdemo_release)
+endif()
 if(NOT sortdemo_release MATCHES
-   "^## [^ ]+ \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])\\)$")
-  message(FATAL_ERROR "sortdemo: CHANGELOG.md's newest entry, "
+   "^## ([^ ]+) \\(([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])\\)$")
+  message(FATAL_ERROR "sortdemo: CHANGELOG.md's newest release, "
                       "'${sortdemo_release}', is not '## VERSION (YYYY-MM-DD)'")
 endif()
-set(SORTDEMO_RELEASE_DATE
-    "${CMAKE_MATCH_1}-${CMAKE_MATCH_2}-${CMAKE_MATCH_3}")
-# The same date as seconds since 1970 at midnight UTC (the days from the
-# civil calendar, counted in 400-year eras from 1 March of year 0).
-math(EXPR year "${CMAKE_MATCH_1}")
-math(EXPR month "${CMAKE_MATCH_2}")
-math(EXPR day "${CMAKE_MATCH_3}")
-if(month LESS_EQUAL 2)
-  math(EXPR year "${year} - 1")
-  math(EXPR month "${month} + 9")
-else()
-  math(EXPR month "${month} - 3")
+if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "sortdemo: CHANGELOG.md's newest release is "
+                      "${CMAKE_MATCH_1}, not ${PROJECT_VERSION}: add an entry "
+                      "for ${PROJECT_VERSION}")
 endif()
-math(EXPR SORTDEMO_RELEASE_EPOCH
-     "(${year} / 400 * 146097 + ${year} % 400 * 365 + ${year} % 400 / 4 \
-- ${year} % 400 / 100 + (153 * ${month} + 2) / 5 + ${day} - 1 - 719468) \
-* 86400")
+set(SORTDEMO_RELEASE_DATE "${CMAKE_MATCH_2}")
+# The same date as seconds since 1970, at midnight UTC.
+execute_process(
+  COMMAND date -u -d "${SORTDEMO_RELEASE_DATE}" +%s
+  OUTPUT_VARIABLE SORTDEMO_RELEASE_EPOCH
+  ERROR_VARIABLE date_error
+  RESULT_VARIABLE date_result
+  OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT date_result EQUAL 0 OR NOT SORTDEMO_RELEASE_EPOCH MATCHES "^[0-9]+$")
+  string(STRIP "${date_error}" date_error)
+  message(FATAL_ERROR "sortdemo: CHANGELOG.md's newest release has no date "
+                      "that date(1) reads: '${SORTDEMO_RELEASE_DATE}': "
+                      "${date_error}")
+endif()
 
 # The manual page names where the object module is installed below the
 # prefix. It and the changelog are compressed as Debian ships them: gzip
@@ -71,8 +79,7 @@ add_custom_command(
   COMMENT "Compressing the manual page"
   VERBATIM)
 
-# The changelog in Debian's format, made from CHANGELOG.md; the build fails
-# when CHANGELOG.md has no entry for this version.
+# The changelog in Debian's format, made from CHANGELOG.md's releases.
 set(SORTDEMO_MAINTAINER "sortdemo developers <dev@sortdemo.invalid>")
 set(SORTDEMO_CHANGELOG "${PROJECT_BINARY_DIR}/changelog.gz")
 add_custom_command(
@@ -80,7 +87,7 @@ add_custom_command(
   COMMAND
     bash "${PROJECT_SOURCE_DIR}/packaging/debian-changelog.sh"
     "${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${PROJECT_NAME}"
-    "${PROJECT_VERSION}" "${SORTDEMO_MAINTAINER}" "${SORTDEMO_CHANGELOG}"
+    "${SORTDEMO_MAINTAINER}" "${SORTDEMO_CHANGELOG}"
   DEPENDS CHANGELOG.md packaging/debian-changelog.sh
   COMMENT "Making the changelog from CHANGELOG.md"
   VERBATIM)
@@ -107,3 +114,4 @@ install(FILES packaging/copyright "${SORTDEMO_CHANGELOG}"
 sortdemo_build_fact(SORTDEMO_INSTALL_OBJECT_DIR
                     "${SORTDEMO_INSTALL_OBJECT_DIR}")
 sortdemo_build_fact(SORTDEMO_MAN_PAGE "${SORTDEMO_MAN_PAGE}")
+sortdemo_build_fact(SORTDEMO_RELEASE_DATE "${SORTDEMO_RELEASE_DATE}")

@@ -2,9 +2,9 @@
 # The Debian package: cpack -G DEB in a build tree makes it of what the
 # install step puts in place (cmake/install.cmake, included before).
 #
-# Reads: SORTDEMO_LINKAGE, SORTDEMO_MAINTAINER,
-# SORTDEMO_DIRECTORY_PERMISSIONS and SORTDEMO_RELEASE_EPOCH (from
-# cmake/install.cmake), git. Sets: CPack's configuration, the file that
+# Reads: SORTDEMO_LINKAGE, SORTDEMO_MAINTAINER and SORTDEMO_RELEASE_EPOCH
+# (from cmake/install.cmake), and CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS,
+# which CPack takes for the package's directories. Sets: CPack's configuration, the file that
 # tells cpack the time to record, and the lintian override that only the
 # package installs.
 
@@ -66,21 +66,20 @@ if(SORTDEMO_LINKAGE MATCHES "^static(-pie)?$")
   set(CPACK_DEB_COMPONENT_INSTALL ON)
   set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 endif()
-# The same commit gives the same package bytes wherever, whenever and by
-# whomever it is built. Its directories get Debian's mode under any umask,
-# and so do the archive members that cpack writes
-# (packaging/deb-member-modes.cmake).
-# Every time it records (the files' and the archives') is
-# SOURCE_DATE_EPOCH, which cpack reads as it packages: where the
-# environment does not set it, the project's configuration for cpack sets
-# it to the time of the source tree's last commit, or, in a tree that is not
-# a git checkout, to midnight (UTC) of the newest release's date in
-# CHANGELOG.md.
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    ${SORTDEMO_DIRECTORY_PERMISSIONS})
+# The same sources give the same package bytes whoever builds them, from a
+# clone or a release tree, in any path, under any umask, time zone, locale
+# and clock. Its directories get Debian's mode under any umask
+# (cmake/install.cmake), and so do the archive members that cpack writes
+# (packaging/deb-member-modes.cmake). Every time it records (the files' and
+# the archives') is SOURCE_DATE_EPOCH, which cpack reads as it packages:
+# where the environment does not set it, the project's configuration for
+# cpack sets it to midnight (UTC) of the newest release's date in
+# CHANGELOG.md, as Debian's tools take a package's time from its
+# changelog. Nothing asks git: a checkout that git refuses (one another
+# user owns), a tree without git and a tree inside another repository would
+# each give another time.
 set(CPACK_POST_BUILD_SCRIPTS
     "${PROJECT_SOURCE_DIR}/packaging/deb-member-modes.cmake")
-find_package(Git QUIET)
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/cpack-build-time.cmake")
 file(
   CONFIGURE
@@ -89,21 +88,7 @@ file(
     [[
 # Made by cmake/package.cmake: the time that the package records.
 if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
-  set(commit_time "")
-  if(NOT "@GIT_EXECUTABLE@" STREQUAL "")
-    execute_process(
-      COMMAND "@GIT_EXECUTABLE@" -C "@PROJECT_SOURCE_DIR@" log -1 --format=%ct
-      RESULT_VARIABLE result
-      OUTPUT_VARIABLE commit_time
-      ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
-    if(NOT result EQUAL 0 OR NOT commit_time MATCHES "^[0-9]+$")
-      set(commit_time "")
-    endif()
-  endif()
-  if(commit_time STREQUAL "")
-    set(commit_time "@SORTDEMO_RELEASE_EPOCH@")
-  endif()
-  set(ENV{SOURCE_DATE_EPOCH} "${commit_time}")
+  set(ENV{SOURCE_DATE_EPOCH} "@SORTDEMO_RELEASE_EPOCH@")
 endif()
 ]]
   @ONLY)

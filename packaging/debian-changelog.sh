@@ -1,30 +1,22 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Writes the Debian package's changelog (the Debian changelog format of a
-# native package, gzip -9n compressed) from CHANGELOG.md, whose entries are
-# "## VERSION (YYYY-MM-DD)" headings, each followed by "- " items that may
-# go on over lines indented by two spaces. Fails when the newest entry is
-# not for the version being packaged, so that no release goes out without
-# its entry.
+# native package, gzip -9n compressed) from CHANGELOG.md's releases, whose
+# entries are "## VERSION (YYYY-MM-DD)" headings, each followed by "- "
+# items that may go on over lines indented by two spaces. An "## Unreleased"
+# entry above them is left out: the package is the newest release's, which
+# cmake/install.cmake checks is the version being built.
 #
-# usage: packaging/debian-changelog.sh CHANGELOG.md PACKAGE VERSION
-#          MAINTAINER OUTPUT
+# usage: packaging/debian-changelog.sh CHANGELOG.md PACKAGE MAINTAINER OUTPUT
 
 set -euo pipefail
 
-if (($# != 5)); then
-  echo "usage: packaging/debian-changelog.sh CHANGELOG.md PACKAGE VERSION" \
+if (($# != 4)); then
+  echo "usage: packaging/debian-changelog.sh CHANGELOG.md PACKAGE" \
     "MAINTAINER OUTPUT" >&2
   exit 2
 fi
-changelog=$1 package=$2 version=$3 maintainer=$4 output=$5
-
-newest=$(sed -n 's/^## \([^ ]*\) .*/\1/p;T;q' "$changelog")
-if [[ $newest != "$version" ]]; then
-  echo "debian-changelog: the newest entry of $changelog is for" \
-    "'${newest:-no version}', not for $version: add an entry for $version" >&2
-  exit 1
-fi
+changelog=$1 package=$2 maintainer=$3 output=$4
 
 # The text is made beside the output and removed however the script ends.
 trap 'rm -f "$output.text"' EXIT
@@ -41,6 +33,7 @@ awk -v package="$package" -v maintainer="$maintainer" '
       printf "\n -- %s  %s\n", maintainer, stamp
     }
   }
+  /^## Unreleased$/ && entry_date == "" { next }
   /^## / {
     trailer()
     if (entry_date != "") printf "\n"

@@ -29,6 +29,7 @@
 #   SORTDEMO_OBJECT_FILE     the object module main.o in the build tree
 #   SORTDEMO_INSTALL_OBJECT_DIR  where main.o is installed, under the prefix
 #   SORTDEMO_MAN_PAGE        the manual page
+#   SORTDEMO_RELEASE_DATE    the newest release's date in CHANGELOG.md
 #   SORTDEMO_CMAKE, SORTDEMO_CPACK, SORTDEMO_CXX_COMPILER,
 #   SORTDEMO_CXX_FLAGS       the build's cmake, cpack, C++ compiler and
 #                            its flags (CMAKE_CXX_FLAGS)

@@ -1,96 +1,227 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Reproducible package: two checkouts of one commit of the repository's
-# sources (its tracked files as they are in the work tree, committed in each
-# checkout at the time of its last commit), built and packaged by cpack -G
-# DEB under conditions that differ in every way a packager's may (the source
-# and build paths, the umask, the time zone, the locale, the sources'
-# modification times and the clock), give the same bytes, and lintian says
-# nothing of the package built under umask 0002. A difference is shown,
-# with diffoscope where it is installed.
+# Reproducible package: the repository's tracked files, as they are in the
+# work tree, built and packaged by cpack -G DEB in every way a packager may
+# get them and build them give the same bytes:
+#   clone       a git clone whose commit is dated hours after the release,
+#               built by this user under umask 0022 in UTC
+#   archive     the same files without git (a release tree), unpacked in
+#               another git repository with a commit of its own, with an
+#               "## Unreleased" entry above the newest release, built
+#               under umask 0002 in another time zone and locale, with the
+#               sources' times and the clock moved on
+#   root-over-another-owner, owner
+#               a clone that another user owns (git refuses it to root),
+#               built by root, and by its owner under umask 0002
+# The time each package records is the newest release's date in
+# CHANGELOG.md; a SOURCE_DATE_EPOCH in the environment dates every entry
+# instead. lintian says nothing of the package. A difference is shown, with
+# diffoscope where it is installed.
 
 # The inner shells' scripts are written in single quotes: they expand their
 # own arguments.
 # shellcheck disable=SC2016
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-require git dpkg-deb lintian faketime
-
-if ! git -C "$source_dir" rev-parse 2>/dev/null; then
-  skip "$source_dir is not a git checkout, so it has no commit to build"
-fi
-set_up "reading the last commit's time" git -C "$source_dir" log -1 \
-  --format=%ct
-when="@$(<"$work/set-up.out") +0000"
+require git dpkg-deb lintian faketime setpriv
+tracked_files .
 cmake=${SORTDEMO_CMAKE:-cmake}
 cpack=${SORTDEMO_CPACK:-cpack}
 
 # with_umask MASK CMD...: runs CMD under that umask.
 with_umask=(bash -c 'umask "$1" && shift && exec "$@"' with-umask)
 
-# package NAME UMASK CMD...: clones the last commit into $work/NAME, then
-# configures, builds and packages it there with the umask given, every
-# step started through CMD (env settings, faketime); the package is left
-# as $work/NAME.deb.
+# copy_sources DIR: puts the tracked files, as they are in the work tree, in
+# the new directory DIR.
+copy_sources() {
+  mkdir -p "$1"
+  printf '%s\0' "${tracked[@]}" >"$work/tracked"
+  set_up "copying the sources to $1" bash -c 'tar -C "$1" --null -T "$2" \
+    -cf - | tar -C "$3" -xf -' copy "$source_dir" "$work/tracked" "$1"
+}
+
+# commit_all DIR WHEN: makes DIR a git repository of everything in it,
+# committed at the time WHEN (git's "@SECONDS +0000").
+commit_all() {
+  set_up "committing $1" env GIT_COMMITTER_DATE="$2" GIT_AUTHOR_DATE="$2" \
+    GIT_AUTHOR_NAME=sortdemo GIT_AUTHOR_EMAIL=dev@sortdemo.invalid \
+    GIT_COMMITTER_NAME=sortdemo GIT_COMMITTER_EMAIL=dev@sortdemo.invalid \
+    bash -c 'cd "$1" && git init --quiet && git add --all &&
+    git commit --quiet -m sources' commit "$1"
+}
+
+# package CASE SOURCE UMASK CMD...: configures, builds and packages SOURCE
+# in SOURCE/build-CASE with the umask given, every step started through
+# CMD (env settings, faketime, another user); the package is left as
+# $work/CASE.deb.
 package() {
-  local name=$1 mask=$2 source=$work/$1/sortdemo
-  shift 2
-  mkdir -p "$source"
-  set_up "copying the sources for $name" bash -c 'git -C "$1" ls-files -z |
-    tar -C "$1" --null -T - -cf - | tar -C "$2" -xf -' copy "$source_dir" \
-    "$source"
-  set_up "committing the sources for $name" env GIT_COMMITTER_DATE="$when" \
-    GIT_AUTHOR_DATE="$when" GIT_AUTHOR_NAME=sortdemo \
-    GIT_AUTHOR_EMAIL=dev@sortdemo.invalid GIT_COMMITTER_NAME=sortdemo \
-    GIT_COMMITTER_EMAIL=dev@sortdemo.invalid bash -c 'cd "$1" &&
-    git init --quiet && git add --all && git commit --quiet -m sources' \
-    commit "$source"
-  if [[ $name == later ]]; then
-    set_up "moving the sources' times on" find "$source" -exec touch \
-      -d '+2 hours' {} +
-  fi
+  local name=$1 source=$2 mask=$3 packages
+  shift 3
+  local build=$source/build-$name
   set_up "configuring $name" "${with_umask[@]}" "$mask" "$@" "$cmake" \
-    -S "$source" -B "$source/build" -DBUILD_TESTING=OFF
+    -S "$source" -B "$build" -DBUILD_TESTING=OFF
   set_up "building $name" "${with_umask[@]}" "$mask" "$@" "$cmake" --build \
-    "$source/build"
+    "$build"
   set_up "packaging $name" "${with_umask[@]}" "$mask" "$@" "$cpack" -G DEB \
-    --config "$source/build/CPackConfig.cmake" -B "$source/build"
-  packages=("$source"/build/sortdemo_*.deb)
+    --config "$build/CPackConfig.cmake" -B "$build"
+  packages=("$build"/sortdemo_*.deb)
   if [[ ! -f ${packages[0]} ]]; then
     set_up_failed "cpack made no sortdemo_*.deb for $name:" "$work/set-up.out"
   fi
   cp "${packages[0]}" "$work/$name.deb"
 }
 
-package first 0022 env -u SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C
-package later 0002 env -u SOURCE_DATE_EPOCH TZ=Pacific/Kiritimati \
-  LC_ALL=C.UTF-8 faketime -f '+2h'
-
-run cmp "$work/first.deb" "$work/later.deb"
-claim_run same-bytes
-if ((status == 0)); then
-  echo "ok   same-bytes"
-else
-  fail_case same-bytes "the two packages differ:"
+# expect_same CASE: checks that $work/CASE.deb is the clone's package, byte
+# for byte.
+expect_same() {
+  run cmp "$work/clone.deb" "$work/$1.deb"
+  claim_run "$1" || return 0
+  if ((status == 0)); then
+    echo "ok   $1"
+    return
+  fi
+  fail_case "$1" "the package differs from the clone's:"
   if command -v diffoscope >/dev/null; then
-    diffoscope "$work/first.deb" "$work/later.deb" || true
+    diffoscope "$work/clone.deb" "$work/$1.deb" || true
   else
     cat "$work/out"
-    for deb in first later; do
+    for deb in clone "$1"; do
       dpkg-deb --contents "$work/$deb.deb" >"$work/$deb.contents"
     done
-    show_difference "contents" "$work/first.contents" "$work/later.contents"
+    show_difference "contents" "$work/clone.contents" "$work/$1.contents"
+  fi
+}
+
+# expect_dated CASE DEB SECONDS: checks that every entry of the package DEB
+# (its three ar members, and each member of its control and data archives)
+# records the time SECONDS since 1970. An ar member's header is 60 bytes:
+# its time is 12 decimal digits and spaces at byte 16, its size 10 at byte
+# 48, and its data is padded to an even length.
+expect_dated() {
+  local name=$1 deb=$2 want offset=8 size header field
+  want=$(date -u -d "@$3" '+%F %T')
+  size=$(stat -c %s "$deb")
+  : >"$work/times"
+  while ((offset < size)); do
+    header=$(dd if="$deb" iflag=skip_bytes,count_bytes skip="$offset" \
+      count=60 status=none)
+    field=${header:16:12}
+    printf '%s ar:%s\n' "$(date -u -d "@${field%% *}" '+%F %T')" \
+      "${header:0:16}" >>"$work/times"
+    field=${header:48:10}
+    field=${field%% *}
+    offset=$((offset + 60 + field + field % 2))
+  done
+  set_up "listing the control archive" dpkg-deb --ctrl-tarfile "$deb"
+  TZ=UTC tar -tv --full-time -f "$work/set-up.out" |
+    awk '{ print $4, $5, "control:" $6 }' >>"$work/times"
+  set_up "listing the data archive" dpkg-deb --fsys-tarfile "$deb"
+  TZ=UTC tar -tv --full-time -f "$work/set-up.out" |
+    awk '{ print $4, $5, "data:" $6 }' >>"$work/times"
+  run awk -v want="$want" '$1 " " $2 != want' "$work/times"
+  claim_run "$name" || return 0
+  if ((status != 0)) || [[ -s $work/out ]] ||
+    [[ $(wc -l <"$work/times") -lt 6 ]]; then
+    fail_case "$name" "entries not dated $want UTC (of $(wc -l \
+      <"$work/times") listed):"
+    cat "$work/out" "$work/err"
+  else
+    echo "ok   $name"
+  fi
+}
+
+copy_sources "$work/clone/sortdemo"
+# Hours after midnight of any release's date, so that a package dated by
+# git differs from one dated by CHANGELOG.md.
+commit_all "$work/clone/sortdemo" "@1766643000 +0000"
+package clone "$work/clone/sortdemo" 0022 env -u SOURCE_DATE_EPOCH TZ=UTC \
+  LC_ALL=C
+
+mkdir -p "$work/outer"
+echo "another project" >"$work/outer/README"
+commit_all "$work/outer" "@1700003600 +0000"
+copy_sources "$work/outer/sortdemo"
+# Its CHANGELOG.md has an "## Unreleased" entry of one item of its own
+# (in place of the one the sources may have) above the newest release.
+awk '/^## / && !released {
+    if (!added) print "## Unreleased\n\n- A change that no release holds yet.\n"
+    added = 1
+    skipping = $0 == "## Unreleased"
+    if (skipping) next
+    released = 1
+  }
+  !skipping' "$source_dir/CHANGELOG.md" >"$work/outer/sortdemo/CHANGELOG.md"
+set_up "moving the sources' times on" find "$work/outer/sortdemo" -exec \
+  touch -d '+2 hours' {} +
+package archive "$work/outer/sortdemo" 0002 env -u SOURCE_DATE_EPOCH \
+  TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 faketime -f '+2h'
+expect_same archive
+
+# Another user, for a checkout that root builds and that user builds: the
+# unprivileged nobody, entered with setpriv, where this is root and nobody
+# can reach the checkout.
+another_user=""
+if (($(id -u) != 0)); then
+  skip_cases "root-over-another-owner, owner" "building as another user \
+needs root"
+elif ! another_user=$(id -u nobody 2>/dev/null); then
+  skip_cases "root-over-another-owner, owner" "this machine has no user \
+nobody to own a checkout"
+  another_user=""
+else
+  as_owner=(setpriv --reuid="$another_user" --regid="$(id -g nobody)"
+    --clear-groups env)
+  set_up "cloning the checkout for another user" git clone --quiet \
+    "$work/clone/sortdemo" "$work/owned/sortdemo"
+  mkdir -p "$work/owned/home"
+  set_up "giving the checkout to nobody" chown -R "$another_user:$(id -g \
+    nobody)" "$work/owned"
+  chmod o+x "$work"
+  if ! "${as_owner[@]}" test -w "$work/owned/sortdemo" 2>"$work/enter.err"
+  then
+    skip_cases "root-over-another-owner, owner" "nobody cannot write its \
+checkout in $work: $(sed -n 1p "$work/enter.err")"
+    another_user=""
   fi
 fi
+if [[ -n $another_user ]]; then
+  package root-over-another-owner "$work/owned/sortdemo" 0022 \
+    env -u SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C
+  expect_same root-over-another-owner
+  package owner "$work/owned/sortdemo" 0002 "${as_owner[@]}" \
+    -u SOURCE_DATE_EPOCH HOME="$work/owned/home" TZ=Asia/Kolkata LC_ALL=C.UTF-8
+  expect_same owner
+fi
+
+# The time recorded: the newest release's date, as the clone's build facts
+# give it, or SOURCE_DATE_EPOCH.
+declare -A clone_facts=()
+if ! read_build_facts "$work/clone/sortdemo/build-clone" clone_facts; then
+  set_up_failed "the clone's build wrote no build facts"
+fi
+set_up "reading the release's date" date -u -d \
+  "${clone_facts[SORTDEMO_RELEASE_DATE]:-no release date}" +%s
+expect_dated dated-by-the-newest-release "$work/clone.deb" \
+  "$(<"$work/set-up.out")"
+mkdir -p "$work/epoch"
+set_up "packaging the clone with SOURCE_DATE_EPOCH set" env \
+  SOURCE_DATE_EPOCH=1700000000 "$cpack" -G DEB -B "$work/epoch" --config \
+  "$work/clone/sortdemo/build-clone/CPackConfig.cmake"
+packages=("$work"/epoch/sortdemo_*.deb)
+if [[ ! -f ${packages[0]} ]]; then
+  set_up_failed "cpack made no sortdemo_*.deb with SOURCE_DATE_EPOCH set:" \
+    "$work/set-up.out"
+fi
+expect_dated dated-by-source-date-epoch "${packages[0]}" 1700000000
 
 # lintian's tags go to standard output (as root it also warns, on standard
 # error, that it runs as root).
-run lintian "$work/later.deb"
-claim_run lintian-quiet-under-umask-0002
+run lintian "$work/archive.deb"
+claim_run lintian-quiet
 if ((status != 0)) || [[ -s $work/out ]]; then
-  fail_case lintian-quiet-under-umask-0002 "lintian exited with $status:"
+  fail_case lintian-quiet "lintian exited with $status:"
   cat "$work/out"
 else
-  echo "ok   lintian-quiet-under-umask-0002"
+  echo "ok   lintian-quiet"
 fi
 
 finish
