@@ -52,8 +52,9 @@ symbol PRINT-is-code 'PRINT()' T
 # __wrap_main, which runs the module's main: the report, from a starting
 # in its initial contents, and then the example's line. The command is
 # taken as the README gives it, with this build's compiler, its flags (the
-# sanitizers' runtimes) and main.o; the CUDA build's module also needs the
-# CUDA runtime, as the README says.
+# sanitizers' runtimes) and main.o, copied to a path with a space, as a
+# user's may have; the CUDA build's module also needs the CUDA runtime, by
+# the flags that the README gives, with this build's toolkit.
 sed -n '\|^// around\.cpp$|,/^```$/p' "$source_dir/README.md" | sed '$d' \
   >"$work/around.cpp"
 command=$(sed -n 's|^g++ -o around around\.cpp \(.*\)$|\1|p' \
@@ -62,10 +63,33 @@ if [[ ! -s $work/around.cpp || -z $command ]]; then
   set_up_failed "README.md shows no around.cpp and no command that links it"
 fi
 read -ra flags <<<"$SORTDEMO_CXX_FLAGS"
-read -ra link <<<"${command//\/usr\/local\/lib\/sortdemo\/main.o/$object}"
+mkdir -p "$work/installed here"
+cp "$object" "$work/installed here/main.o"
+read -ra words <<<"$command"
+link=()
+for word in "${words[@]}"; do
+  if [[ $word == /usr/local/lib/sortdemo/main.o ]]; then
+    link+=("$work/installed here/main.o")
+  else
+    link+=("$word")
+  fi
+done
+if [[ " ${link[*]} " != *" $work/installed here/main.o "* ]]; then
+  set_up_failed "README.md's command links no /usr/local/lib/sortdemo/main.o: \
+$command"
+fi
 if [[ $SORTDEMO_LINKAGE == static-cxx ]]; then
-  link+=(-L"$SORTDEMO_CUDA_TOOLKIT_DIR/lib64" -lcudart_static -ldl -lpthread
-    -lrt)
+  # "... also needs the CUDA runtime (`FLAGS`, with `-L/usr/local/cuda/DIR`
+  # for NVIDIA's toolkit)", over lines: FLAGS, and DIR in this toolkit.
+  pattern='.*also needs the CUDA runtime (`\([^`]*\)`, with'
+  pattern+=' `-L/usr/local/cuda\([^`]*\)`.*'
+  runtime=$(tr '\n' ' ' <"$source_dir/README.md" |
+    sed -n "s|$pattern|\\1:\\2|p")
+  if [[ -z $runtime ]]; then
+    set_up_failed "README.md names no flags for the CUDA runtime"
+  fi
+  read -ra words <<<"${runtime%:*}"
+  link+=("${words[@]}" "-L$SORTDEMO_CUDA_TOOLKIT_DIR${runtime##*:}")
 fi
 set_up "linking the README's around.cpp with main.o" \
   "$SORTDEMO_CXX_COMPILER" "${flags[@]}" -o "$work/around" \

@@ -9,7 +9,6 @@
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 uses_build_tree
-require script
 
 empty="$work/empty"
 : >"$empty"
