@@ -5,16 +5,15 @@
 # that enable unstable's packages; fresh-machine.sh makes its machines
 # from it). Sourced, not run.
 
-# apt_mirror: prints the first mirror of the deb822 sources in
-# /etc/apt/sources.list.d, else of /etc/apt/sources.list; prints nothing
-# where neither names one.
+# apt_mirror: prints the Debian archive that apt's sources name: the first
+# of apt's index targets whose Release file is labelled Debian (the
+# security archive's is Debian-Security, a third party's its own), as apt
+# itself reads the sources, in whatever file and format they stand. Prints
+# nothing where apt knows no such archive (before its first update, it has
+# read no Release file).
 apt_mirror() {
-  local mirror
-  mirror=$(sed -n 's/^URIs: *\([^ ]*\).*/\1/p;T;q' \
-    /etc/apt/sources.list.d/*.sources 2>/dev/null || true)
-  if [[ -z $mirror ]]; then
-    mirror=$(awk '$1 == "deb" { print $2; exit }' /etc/apt/sources.list \
-      2>/dev/null || true)
-  fi
-  echo "$mirror"
+  # shellcheck disable=SC2016 # apt-get expands the $(FIELD)s itself
+  apt-get indextargets --format '$(LABEL) $(REPO_URI)' 2>/dev/null |
+    awk '$1 == "Debian" && mirror == "" { mirror = $2 }
+      END { if (mirror != "") print mirror }' || true
 }

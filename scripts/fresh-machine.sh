@@ -143,8 +143,8 @@ fi
 source "$repository/scripts/apt-mirror.sh"
 mirror=$(apt_mirror)
 if [[ -z $mirror ]]; then
-  echo "fresh-machine: no package mirror in /etc/apt/sources.list.d or" \
-    "/etc/apt/sources.list" >&2
+  echo "fresh-machine: apt's sources name no Debian archive whose Release" \
+    "file apt has read (apt-get update reads them)" >&2
   exit 1
 fi
 

@@ -2,13 +2,16 @@
 # SPDX-License-Identifier: MIT
 # Installs the Debian packages that sortdemo needs and this machine lacks,
 # through apt-get: as root, or through sudo for another user. A user who is
-# neither gets one line naming the packages to install, and the command
-# fails. The lists hold everything beyond a minimal Debian 12, 13 or
-# unstable (debootstrap --variant=minbase).
+# neither, or whose sudo asks for a password with no terminal to type it
+# on, gets one line naming the packages to install, and the command fails.
+# The lists hold everything beyond a minimal Debian 12, 13 or unstable
+# (debootstrap --variant=minbase).
 #
-# Where apt has no candidate for a package (Debian testing has no
-# libthrust-dev at times), nothing is installed: the command names each
-# such package and fails. For Thrust it also says what works instead:
+# Where apt has no candidate for a package that the build needs (Debian
+# testing has no libthrust-dev at times), nothing is installed: the command
+# names each such package and fails. A test tool that apt lacks (valgrind
+# is not built for every architecture) is named and left out, and the rest
+# are installed: the tests that need it skip themselves, saying why. For Thrust it also says what works instead:
 # unstable's libthrust-dev, a CUDA toolkit's Thrust, or any Thrust's CMake
 # package. A Thrust named in the environment (Thrust_DIR, or CUDACXX for a
 # toolkit's nvcc, which the build's searches read) stands in for
@@ -23,7 +26,8 @@ set -euo pipefail
 # file and dpkg-dev: cpack's Debian generator, which makes the package of a
 # build (cpack -G DEB, as the README shows), reads the program's
 # shared-library needs with them.
-packages=(cmake make g++ libthrust-dev file dpkg-dev)
+build_packages=(cmake make g++ libthrust-dev file dpkg-dev)
+packages=("${build_packages[@]}")
 case ${1:-} in
 build) ;;
 test)
@@ -48,11 +52,19 @@ if ((${#missing[@]} == 0)); then
   exit 0
 fi
 
+# sudo asks for a password only on a terminal; without one, a sudo that
+# needs a password would fail with its own words and no package named.
 as_root=()
 if ((EUID != 0)); then
+  why=""
   if ! command -v sudo >/dev/null; then
-    echo "sortdemo: cannot install ${missing[*]}: not root and no sudo;" \
-      "install them as root (apt-get install ${missing[*]})" >&2
+    why="not root and no sudo"
+  elif ! sudo -n true 2>/dev/null && [[ ! -t 0 ]]; then
+    why="not root, and sudo needs a password that no terminal can give"
+  fi
+  if [[ -n $why ]]; then
+    echo "sortdemo: cannot install ${missing[*]}: $why; install them as" \
+      "root (apt-get install ${missing[*]})" >&2
     exit 1
   fi
   as_root=(sudo)
@@ -63,6 +75,7 @@ fi
 # names makes libthrust-dev unnecessary where apt has none.
 installable=()
 no_candidate=()
+left_out=()
 for package in "${missing[@]}"; do
   candidate=$(apt-cache policy "$package" |
     sed -n 's/^ *Candidate: *//p')
@@ -77,8 +90,10 @@ for package in "${missing[@]}"; do
     fi
     echo "sortdemo: apt has no candidate for libthrust-dev; the Thrust of" \
       "$instead is used instead"
-  else
+  elif [[ " ${build_packages[*]} " == *" $package "* ]]; then
     no_candidate+=("$package")
+  else
+    left_out+=("$package")
   fi
 done
 
@@ -105,6 +120,10 @@ EOF
   exit 1
 fi
 
+if ((${#left_out[@]} > 0)); then
+  echo "sortdemo: apt has no candidate for ${left_out[*]} on this machine;" \
+    "the tests that need it skip themselves" >&2
+fi
 if ((${#installable[@]} == 0)); then
   exit 0
 fi

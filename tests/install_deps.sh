@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installing the dependencies: scripts/install-deps.sh installs what is
-# missing and apt can install; where apt has no candidate for a package it
-# installs nothing, names the package and fails, and for Thrust says what
-# works instead, unless the environment names another Thrust. apt and dpkg
-# are stand-ins here that record what they are asked: every package is
-# missing, and the packages in NO_CANDIDATE have no candidate.
+# missing and apt can install; where apt has no candidate for a package
+# that the build needs it installs nothing, names the package and fails,
+# and for Thrust says what works instead, unless the environment names
+# another Thrust; a test tool without a candidate is named and left out. A
+# user whose sudo needs a password, without a terminal, is told what to
+# install. apt, dpkg and sudo are stand-ins here that record what they are
+# asked: every package is missing unless INSTALLED is set, and the packages
+# in NO_CANDIDATE have no candidate. The packages expected are the ones
+# that the script asked dpkg about, in its order.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
@@ -13,29 +17,66 @@ fakes=$work/bin
 mkdir -p "$fakes"
 # shellcheck disable=SC2016 # the stand-ins expand their own arguments
 {
-  printf '%s\n' '#!/bin/sh' 'echo not-installed' >"$fakes/dpkg-query"
+  printf '%s\n' '#!/bin/sh' 'echo "$3" >>"$QUERY_LOG"' \
+    'if [ -n "$INSTALLED" ]; then echo installed; else echo not-installed; fi' \
+    >"$fakes/dpkg-query"
   printf '%s\n' '#!/bin/sh' 'echo "apt-get $*" >>"$APT_LOG"' >"$fakes/apt-get"
-  printf '%s\n' '#!/bin/sh' 'exec "$@"' >"$fakes/sudo"
+  printf '%s\n' '#!/bin/sh' 'if [ "$1" = -n ] && [ -n "$SUDO_NEEDS_PASSWORD" ]' \
+    'then echo "sudo: a password is required" >&2; exit 1; fi' \
+    'if [ "$1" = -n ]; then shift; fi' 'exec "$@"' >"$fakes/sudo"
   printf '%s\n' '#!/bin/sh' 'echo "$2:"' 'case " $NO_CANDIDATE " in' \
     '*" $2 "*) echo "  Candidate: (none)" ;;' \
     '*) echo "  Candidate: 1.0-1" ;;' 'esac' >"$fakes/apt-cache"
 }
 chmod +x "$fakes"/*
-build_packages="cmake make g++ libthrust-dev file dpkg-dev"
 
-# installs CASE NO_CANDIDATE SETTING STATUS APT_CALLS MESSAGE...: runs
-# install-deps.sh build with the packages NO_CANDIDATE lacking a candidate
-# and SETTING (VAR=VALUE, or empty) in the environment; checks its status,
-# that it wrote every MESSAGE (on standard error when it fails), and the
-# apt-get calls it made, one a line.
+# in_stand_ins CMD...: runs CMD with the stand-ins first on PATH, logging to
+# $work/apt.log and $work/query.log, with no Thrust named.
+in_stand_ins=(env -u Thrust_DIR -u CUDACXX -u INSTALLED -u NO_CANDIDATE
+  -u SUDO_NEEDS_PASSWORD PATH="$fakes:$PATH" APT_LOG="$work/apt.log"
+  QUERY_LOG="$work/query.log")
+
+# packages_of WHAT: sets $packages to the packages that install-deps.sh WHAT
+# asks dpkg about, as one line.
+packages_of() {
+  : >"$work/query.log"
+  set_up "listing the packages of install-deps.sh $1" "${in_stand_ins[@]}" \
+    INSTALLED=1 "$source_dir/scripts/install-deps.sh" "$1"
+  packages=$(tr '\n' ' ' <"$work/query.log")
+  packages=${packages% }
+  if [[ -z $packages ]]; then
+    set_up_failed "install-deps.sh $1 asked dpkg about no package"
+  fi
+}
+packages_of build
+build_packages=$packages
+packages_of test
+test_packages=$packages
+
+# without PACKAGE... : $build_packages less those.
+without() {
+  local kept=() package
+  for package in $build_packages; do
+    if [[ " $* " != *" $package "* ]]; then
+      kept+=("$package")
+    fi
+  done
+  echo "${kept[*]}"
+}
+
+# installs CASE WHAT NO_CANDIDATE SETTING STATUS APT_CALLS out|err
+# MESSAGE...: runs install-deps.sh WHAT with the packages NO_CANDIDATE
+# lacking a candidate and SETTING (VAR=VALUE, or empty) in the environment;
+# checks its status, that it wrote every MESSAGE on the stream named, and
+# the apt-get calls it made, one a line.
 installs() {
-  local name=$1 no_candidate=$2 setting=$3 want_status=$4 want_calls=$5
-  shift 5
+  local name=$1 what=$2 no_candidate=$3 setting=$4 want_status=$5
+  local want_calls=$6 stream=$7
+  shift 7
   : >"$work/apt.log"
-  run env -u Thrust_DIR -u CUDACXX PATH="$fakes:$PATH" \
-    APT_LOG="$work/apt.log" NO_CANDIDATE="$no_candidate" ${setting:+"$setting"} \
-    "$source_dir/scripts/install-deps.sh" build
-  expect_message "$name" "$want_status" "$@"
+  run "${in_stand_ins[@]}" NO_CANDIDATE="$no_candidate" ${setting:+"$setting"} \
+    "$source_dir/scripts/install-deps.sh" "$what" </dev/null
+  expect_written "$name" "$want_status" "$stream" "$@"
   printf '%s' "$want_calls" >"$work/want-calls"
   if ! cmp -s "$work/want-calls" "$work/apt.log"; then
     fail_case "$name-apt-calls" "apt-get was called otherwise:"
@@ -45,26 +86,60 @@ installs() {
 
 update=$'apt-get update\n'
 install="apt-get install --yes --no-install-recommends"
-without_thrust="${update}$install cmake make g++ file dpkg-dev"$'\n'
-#        case                    no candidate          setting          status apt-get calls, messages
-installs every-package-can-come  ""                    ""                     0 \
-  "${update}$install $build_packages"$'\n' \
+without_thrust="${update}$install $(without libthrust-dev)"$'\n'
+#        case                    what  no candidate          setting          status apt-get calls, stream, messages
+installs every-package-can-come  build ""                    ""                     0 \
+  "${update}$install $build_packages"$'\n' out \
   "sortdemo: installing $build_packages"
-installs thrust-has-no-candidate libthrust-dev         ""                     1 "$update" \
+installs thrust-has-no-candidate build libthrust-dev         ""                     1 "$update" err \
   "sortdemo: apt has no candidate for libthrust-dev on this machine, so \
 nothing was installed" "unstable's libthrust-dev" "Pin: release a=unstable" \
   "a CUDA toolkit's Thrust: CUDACXX set to the toolkit's nvcc" \
   "Thrust_DIR set to the directory that holds its thrust-config.cmake"
-installs thrust-dir-stands-in    libthrust-dev         Thrust_DIR=/opt/thrust 0 \
-  "$without_thrust" "sortdemo: apt has no candidate for libthrust-dev; the \
+installs thrust-dir-stands-in    build libthrust-dev         Thrust_DIR=/opt/thrust 0 \
+  "$without_thrust" out "sortdemo: apt has no candidate for libthrust-dev; the \
 Thrust of Thrust_DIR (/opt/thrust) is used instead"
-installs toolkit-stands-in       libthrust-dev         CUDACXX=/opt/nvcc      0 \
-  "$without_thrust" "the Thrust of CUDACXX (/opt/nvcc) is used instead"
-installs names-each-missing      "cmake libthrust-dev" ""                     1 "$update" \
+installs toolkit-stands-in       build libthrust-dev         CUDACXX=/opt/nvcc      0 \
+  "$without_thrust" out "the Thrust of CUDACXX (/opt/nvcc) is used instead"
+installs names-each-missing      build "cmake libthrust-dev" ""                     1 "$update" err \
   "sortdemo: apt has no candidate for cmake libthrust-dev on this machine" \
   "unstable's libthrust-dev"
-installs thrust-dir-leaves-cmake "cmake libthrust-dev" Thrust_DIR=/opt/thrust 1 "$update" \
+installs thrust-dir-leaves-cmake build "cmake libthrust-dev" Thrust_DIR=/opt/thrust 1 "$update" err \
   "sortdemo: apt has no candidate for cmake on this machine, so nothing was \
 installed"
+installs test-tool-left-out      test  valgrind              ""                     0 \
+  "${update}$install ${test_packages/ valgrind/}"$'\n' err \
+  "sortdemo: apt has no candidate for valgrind on this machine; the tests \
+that need it skip themselves"
+installs build-package-refused-for-test test "valgrind cmake" ""                1 "$update" err \
+  "sortdemo: apt has no candidate for cmake on this machine, so nothing was \
+installed"
+
+# A user other than root, whose sudo asks for a password: the stand-in sudo
+# says so to sudo -n. As root, the script is run as nobody, from a copy that
+# nobody can read.
+user=()
+if (($(id -u) == 0)); then
+  if id -u nobody >/dev/null 2>&1 && command -v setpriv >/dev/null; then
+    user=(setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)"
+      --clear-groups)
+  fi
+fi
+if (($(id -u) == 0)) && ((${#user[@]} == 0)); then
+  skip_cases sudo-needs-a-password "there is no user nobody to run as"
+else
+  mkdir -p "$work/as-user/scripts"
+  cp "$source_dir/scripts/install-deps.sh" "$source_dir/scripts/apt-mirror.sh" \
+    "$work/as-user/scripts"
+  chmod -R a+rX "$work"
+  : >"$work/apt.log"
+  : >"$work/query.log"
+  chmod a+w "$work/apt.log" "$work/query.log"
+  run "${user[@]}" "${in_stand_ins[@]}" SUDO_NEEDS_PASSWORD=1 \
+    "$work/as-user/scripts/install-deps.sh" build </dev/null
+  expect_message sudo-needs-a-password 1 "sortdemo: cannot install \
+$build_packages: not root, and sudo needs a password that no terminal can \
+give; install them as root (apt-get install $build_packages)"
+fi
 
 finish

@@ -486,12 +486,26 @@ contains_text() {
 # on standard error, a successful one on standard output.
 expect_message() {
   (($# > 2)) || misused "expect_message CASE STATUS MESSAGE..."
-  local name=$1 want_status=$2 written=$work/out message
-  shift 2
-  claim_run "$name" || return 0
-  if ((want_status != 0)); then
-    written=$work/err
+  local stream=out
+  if (($2 != 0)); then
+    stream=err
   fi
+  expect_written "$1" "$2" "$stream" "${@:3}"
+}
+
+# expect_warning CASE MESSAGE...: checks that the last run succeeded and
+# wrote every MESSAGE on standard error, as a warning is written.
+expect_warning() {
+  (($# > 1)) || misused "expect_warning CASE MESSAGE..."
+  expect_written "$1" 0 err "${@:2}"
+}
+
+# expect_written CASE STATUS out|err MESSAGE...: the check of expect_message
+# and expect_warning, on the stream named.
+expect_written() {
+  local name=$1 want_status=$2 written=$work/$3 message
+  shift 3
+  claim_run "$name" || return 0
   if ((status != want_status)); then
     fail_case "$name" "exit status $status, expected $want_status"
     cat "$work/out" "$work/err"
