@@ -7,10 +7,13 @@
 # bounds below. HACKING.md says how it measures; bench/README.md what it
 # found.
 #
-# usage: bench/run.sh [--check]
-#   --check  also fail when a figure exceeds its bound, naming the figure,
-#            its value, its bound, and the compiler, Thrust release and C
-#            library of the program measured
+# usage: bench/run.sh [--check] [CONFIGURATION...]
+#   --check        also fail when a figure exceeds its bound, naming the
+#                  figure, its value, its bound, and the compiler, Thrust
+#                  release and C library of the program measured
+#   CONFIGURATION  measure only the programs of these configurations (the
+#                  test command names those it built); without one, every
+#                  configuration that the benchmark measures
 
 set -euo pipefail
 
@@ -37,14 +40,22 @@ max_default_in_main=40500
 max_cuda_whole=450000
 
 check=false
-case ${1:-} in
-"") ;;
---check) check=true ;;
-*)
-  echo "usage: bench/run.sh [--check]" >&2
-  exit 2
-  ;;
-esac
+if [[ ${1:-} == --check ]]; then
+  check=true
+  shift
+fi
+for argument in "$@"; do
+  if [[ $argument == -* ]]; then
+    echo "usage: bench/run.sh [--check] [CONFIGURATION...]" >&2
+    exit 2
+  fi
+done
+# chosen PRESET: whether the preset's program is measured: every one where
+# no configuration is named.
+named=" $* "
+chosen() {
+  [[ -z ${named// /} || $named == *" $1 "* ]]
+}
 
 # The measuring tools: valgrind for the instruction counts, GNU time for
 # the peak memory.
@@ -221,24 +232,33 @@ else
   unmeasured+=("the comparison programs: $(<"$out/why")")
 fi
 
+# The default program, and in the self-contained linkage that the build did
+# not choose, so that the choice can be seen.
+default_linkage=""
+if chosen default; then
+  measure_preset default default
+  default_linkage=$(fact "$root/build/default" SORTDEMO_LINKAGE \
+    2>/dev/null || true)
+  case $default_linkage in
+  static) measure_linked default/static-pie static-pie ;;
+  static-pie) measure_linked default/static static ;;
+  esac
+fi
 # The memcheck configuration's program is the dynamically linked release
 # build; its tests run under valgrind, the program itself is the same.
-measure_preset default default
-# The default program in the self-contained linkage that the build did not
-# choose, so that the choice can be seen.
-default_linkage=$(fact "$root/build/default" SORTDEMO_LINKAGE 2>/dev/null ||
-  true)
-case $default_linkage in
-static) measure_linked default/static-pie static-pie ;;
-static-pie) measure_linked default/static static ;;
-esac
-measure_preset dynamic memcheck
-if [[ -z $no_cuda_reason ]]; then
-  measure_preset thrust-cuda-toolkit gcc-thrust-cuda-toolkit
-  measure_preset cuda cuda
-else
+if chosen memcheck; then
+  measure_preset dynamic memcheck
+fi
+if [[ -n $no_cuda_reason ]]; then
   echo "bench: the builds with the CUDA toolkit are not measured:" \
     "$no_cuda_reason"
+else
+  if chosen gcc-thrust-cuda-toolkit; then
+    measure_preset thrust-cuda-toolkit gcc-thrust-cuda-toolkit
+  fi
+  if chosen cuda; then
+    measure_preset cuda cuda
+  fi
 fi
 
 # ---- Table ----
@@ -315,7 +335,10 @@ within() {
   fi
 }
 
-if [[ -z $default_linkage ]]; then
+if ! chosen default; then
+  echo "bench: the default program's bounds are not checked: its" \
+    "configuration was not named"
+elif [[ -z $default_linkage ]]; then
   echo "bench: the default program's whole run over the floor is not" \
     "checked, as its build gave no linkage" >&2
   failed=1
@@ -332,9 +355,14 @@ else
     "no bound" >&2
   failed=1
 fi
-within default "the default program's instructions inside main" \
-  "${in_main[default]:-}" "$max_default_in_main"
-if [[ -z $no_cuda_reason ]]; then
+if chosen default; then
+  within default "the default program's instructions inside main" \
+    "${in_main[default]:-}" "$max_default_in_main"
+fi
+if ! chosen cuda; then
+  echo "bench: the CUDA build's bound is not checked: its configuration" \
+    "was not named"
+elif [[ -z $no_cuda_reason ]]; then
   within cuda "the CUDA build's whole run (instructions)" "${whole[cuda]:-}" \
     "$max_cuda_whole"
 else

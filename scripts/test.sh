@@ -9,44 +9,52 @@
 # skipped itself inside a configuration, with its reason.
 #
 # usage: scripts/test.sh [CONFIGURATION...]
-#   CONFIGURATION       run only these configurations (and the benchmark);
-#                       an unknown one is refused with the list of them
+#        scripts/test.sh --list
+#   CONFIGURATION       run only these configurations (and the benchmark
+#                       of their programs); an unknown one is refused with
+#                       the list of them, before anything is installed
+#   --list              print the configurations, one a line
 #   SORTDEMO_LEAVE_OUT  configurations to skip, separated by spaces (the
 #                       fresh-machine command leaves out lint under
 #                       emulation)
 
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+# The configurations are the workflow presets, in the order that
+# CMakePresets.json gives them: the name of each entry of its
+# "workflowPresets", read from the file itself so that a name is refused
+# before cmake is installed (a step's name stands on its line beside its
+# "type"; the test presets holds this list to cmake's).
+mapfile -t configurations < <(awk '/"workflowPresets"/ { inside = 1 }
+  inside && /"name"/ && !/"type"/ {
+    sub(/.*"name": *"/, ""); sub(/".*/, ""); print }' CMakePresets.json)
+if ((${#configurations[@]} == 0)); then
+  echo "sortdemo: CMakePresets.json names no workflow preset" >&2
+  exit 1
+fi
+if [[ ${1:-} == --list && $# == 1 ]]; then
+  printf '%s\n' "${configurations[@]}"
+  exit 0
+fi
 for argument in "$@"; do
   if [[ $argument == -* ]]; then
-    echo "usage: scripts/test.sh [CONFIGURATION...]" >&2
+    echo "usage: scripts/test.sh [CONFIGURATION...] | --list" >&2
+    exit 2
+  fi
+  if [[ " ${configurations[*]} " != *" $argument "* ]]; then
+    echo "sortdemo: no configuration '$argument'; the configurations are:" \
+      "${configurations[*]}" >&2
     exit 2
   fi
 done
+if (($# > 0)); then
+  configurations=("$@")
+fi
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
 scripts/install-deps.sh test
-
-# The configurations are the workflow presets, in the order that
-# CMakePresets.json gives them.
-presets=$(cmake --list-presets=workflow)
-mapfile -t configurations < <(sed -n 's/^  "\([^"]*\)".*/\1/p' <<<"$presets")
-if ((${#configurations[@]} == 0)); then
-  echo "sortdemo: cmake lists no workflow preset:" >&2
-  echo "$presets" >&2
-  exit 1
-fi
-if (($# > 0)); then
-  for wanted in "$@"; do
-    if [[ " ${configurations[*]} " != *" $wanted "* ]]; then
-      echo "sortdemo: no configuration '$wanted'; the configurations are:" \
-        "${configurations[*]}" >&2
-      exit 2
-    fi
-  done
-  configurations=("$@")
-fi
 
 # Why a configuration is not built here; empty when it is. A preset
 # with cuda in its name is built with the CUDA toolkit, whose nvcc every
@@ -59,12 +67,18 @@ skip_reason() {
   fi
   case $1 in
   *cuda*) echo "$no_cuda_reason" ;;
+  memcheck)
+    if ! valgrind --version >/dev/null 2>&1; then
+      echo "valgrind is not installed"
+    fi
+    ;;
   esac
 }
 
 passed=()
 failed=()
 skipped=()
+built=() # the configurations whose programs the benchmark measures
 skipped_tests=() # tests skipped inside a configuration that ran
 for configuration in "${configurations[@]}"; do
   reason=$(skip_reason "$configuration")
@@ -78,6 +92,7 @@ for configuration in "${configurations[@]}"; do
   # directory (tests/lib.sh).
   skipped_dir=build/$configuration/skipped-tests
   rm -rf "$skipped_dir"
+  built+=("$configuration")
   if cmake --workflow --preset "$configuration" --fresh; then
     passed+=("$configuration")
   else
@@ -94,7 +109,13 @@ for configuration in "${configurations[@]}"; do
 done
 
 echo "==== benchmark"
-if bench/run.sh --check; then
+if ! valgrind --version >/dev/null 2>&1; then
+  echo "==== benchmark: skipped: valgrind is not installed"
+  skipped+=("benchmark (valgrind is not installed)")
+elif ((${#built[@]} == 0)); then
+  echo "==== benchmark: skipped: no configuration was built"
+  skipped+=("benchmark (no configuration was built)")
+elif bench/run.sh --check "${built[@]}"; then
   passed+=(benchmark)
 else
   failed+=(benchmark)
