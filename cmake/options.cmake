@@ -5,8 +5,9 @@
 #
 # Reads: the cache. Sets: SORTDEMO_CUDA, SORTDEMO_THRUST (cmake/thrust.cmake),
 # SORTDEMO_STATIC and SORTDEMO_STATIC_LINKAGE (cmake/linkage.cmake),
-# SORTDEMO_MEMCHECK (tests/lib.sh), SORTDEMO_STATIC_ANALYSIS
-# (cmake/static_analysis.cmake) and SORTDEMO_BENCH_PROGRAMS (bench/).
+# SORTDEMO_MEMCHECK and SORTDEMO_VALGRIND (tests/lib.sh),
+# SORTDEMO_STATIC_ANALYSIS (cmake/static_analysis.cmake) and
+# SORTDEMO_BENCH_PROGRAMS (bench/).
 
 # sortdemo_choice(NAME DEFAULT DOC VALUE...): a cache string that takes one
 # of the VALUEs, DEFAULT unless set; any other value stops the configure
@@ -39,10 +40,19 @@ sortdemo_choice(
   static-pie)
 option(SORTDEMO_MEMCHECK "Run every test's programs under valgrind memcheck"
        OFF)
-# valgrind replaces the allocator of a dynamically linked program only.
+# valgrind replaces the allocator of a dynamically linked program only; a
+# configuration whose point is valgrind stops where there is none, rather
+# than pass with every test skipped.
 if(SORTDEMO_MEMCHECK AND SORTDEMO_STATIC)
   message(FATAL_ERROR "sortdemo: memcheck cannot watch the allocator of a "
                       "static program; set SORTDEMO_STATIC=OFF")
+endif()
+if(SORTDEMO_MEMCHECK)
+  find_program(SORTDEMO_VALGRIND valgrind)
+  if(NOT SORTDEMO_VALGRIND)
+    message(FATAL_ERROR "sortdemo: SORTDEMO_MEMCHECK is ON but valgrind is "
+                        "not installed (apt-get install valgrind)")
+  endif()
 endif()
 option(SORTDEMO_STATIC_ANALYSIS
        "Run clang-tidy and cppcheck on every compile of the project's code" OFF)

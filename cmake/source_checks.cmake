@@ -29,8 +29,13 @@ if(SORTDEMO_SHELLCHECK)
             "${PROJECT_SOURCE_DIR}/tests/shellcheck.sh"
     VERBATIM)
 endif()
-sortdemo_build_fact(SORTDEMO_CLANG_FORMAT "${SORTDEMO_CLANG_FORMAT}")
-sortdemo_build_fact(SORTDEMO_SHELLCHECK "${SORTDEMO_SHELLCHECK}")
+# A checker not found is no fact, so that the tests name the tool they lack
+# rather than CMake's NOTFOUND value.
+foreach(checker IN ITEMS SORTDEMO_CLANG_FORMAT SORTDEMO_SHELLCHECK)
+  if(${checker})
+    sortdemo_build_fact(${checker} "${${checker}}")
+  endif()
+endforeach()
 
 # The configure step builds and runs the frame registration probe on its own
 # (cmake/linkage.cmake); where the checkers run on every compile, it is

@@ -1,17 +1,16 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Configure errors: option combinations that cannot build stop the configure
-# step with a message that says why, before anything is built.
+# step with a message that says why, before anything is built; a setting
+# that does not apply is warned about, and the configure step goes on.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 uses_build_tree
 
-# An nvcc that answers --version but compiles nothing, as Debian's does
-# before a host compiler is installed.
-# shellcheck disable=SC2016 # the fixture script expands its own arguments
-printf '%s\n' '#!/bin/sh' \
-  'if [ "$1" = --version ]; then echo "nvcc: release 0.0"; exit 0; fi' \
-  'echo "gcc: No such file or directory" >&2' 'exit 1' >"$work/nvcc"
+# An nvcc that runs but compiles nothing, as Debian's does before its host
+# compiler is installed.
+printf '%s\n' '#!/bin/sh' 'echo "gcc: No such file or directory" >&2' \
+  'exit 1' >"$work/nvcc"
 chmod +x "$work/nvcc"
 
 # refused CASE MESSAGE [CMD...] -- CMAKE_OPTION...: configuring a new tree
@@ -36,6 +35,20 @@ refused cuda-with-nvcc-that-cannot-compile \
 refused memcheck-static \
   "memcheck cannot watch the allocator of a static program" \
   -- -DSORTDEMO_MEMCHECK=ON -DSORTDEMO_STATIC=ON
+# valgrind hidden: every directory that holds one is ignored by CMake's
+# searches, so that make, given by its path, is the one tool found there.
+ignored=()
+for directory in ${PATH//:/ } /usr/bin /bin; do
+  if [[ -x $directory/valgrind ]]; then
+    ignored+=("$directory")
+  fi
+done
+ignored_list=$(IFS=';' && echo "${ignored[*]}")
+refused memcheck-without-valgrind \
+  "SORTDEMO_MEMCHECK is ON but valgrind is not installed" \
+  -- -G "Unix Makefiles" -DCMAKE_MAKE_PROGRAM="$(command -v make)" \
+  -DSORTDEMO_MEMCHECK=ON -DSORTDEMO_STATIC=OFF \
+  -DCMAKE_IGNORE_PATH="$ignored_list"
 refused unknown-static-linkage \
   "SORTDEMO_STATIC_LINKAGE is 'bogus'; expected auto, static or static-pie" \
   -- -DSORTDEMO_STATIC_LINKAGE=bogus
@@ -45,5 +58,11 @@ refused unknown-thrust \
 refused thrust-dir-without-thrust \
   "Thrust_DIR is '$work', which holds no usable thrust-config.cmake" \
   -- -DThrust_DIR="$work"
+
+configure static-linkage-of-a-dynamic-program -- -DSORTDEMO_STATIC=OFF \
+  -DSORTDEMO_STATIC_LINKAGE=static
+expect_warning static-linkage-of-a-dynamic-program "sortdemo: \
+SORTDEMO_STATIC_LINKAGE is static, which does not apply: SORTDEMO_STATIC is \
+OFF"
 
 finish

@@ -25,7 +25,8 @@
 #                            the inputs it sorts wrongly and why (empty
 #                            where it has none)
 #   SORTDEMO_MEMCHECK        1 or 0: whether every program runs under
-#                            valgrind memcheck
+#                            valgrind memcheck, SORTDEMO_VALGRIND (the
+#                            valgrind found, in that configuration)
 #   SORTDEMO_OBJECT_FILE     the object module main.o in the build tree
 #   SORTDEMO_INSTALL_OBJECT_DIR  where main.o is installed, under the prefix
 #   SORTDEMO_MAN_PAGE        the manual page
@@ -287,8 +288,7 @@ uses_build_tree() {
     exit 99
   fi
   if [[ ${SORTDEMO_MEMCHECK:-0} == 1 ]]; then
-    require valgrind
-    launcher=("$(command -v valgrind)" --quiet --tool=memcheck
+    launcher=("${SORTDEMO_VALGRIND:-valgrind}" --quiet --tool=memcheck
       --error-exitcode=99 --leak-check=full --show-leak-kinds=all
       --errors-for-leak-kinds=all)
   fi
