@@ -3,10 +3,9 @@
 # that .clang-tidy chooses, each one left out with its reason there) and
 # cppcheck judge every compile of the project's own C and C++ code, and a
 # finding fails the build. Thrust's headers are system headers and are not
-# judged. They judge C and C++ compiles only: in the CUDA build, nvcc
-# compiles main.cpp as CUDA, which they do not read, and they judge the
-# test programs that only that build has; main.cpp as C++ is judged in the
-# lint configuration.
+# judged. They judge C and C++ compiles only: nvcc's compile of main.cpp as
+# CUDA they do not read. The lint configuration judges main.cpp as C++ and
+# the CUDA build's test program too, compiled alone (tests/CMakeLists.txt).
 #
 # Reads: SORTDEMO_STATIC_ANALYSIS. Sets: CMAKE_C_CLANG_TIDY,
 # CMAKE_CXX_CLANG_TIDY, CMAKE_C_CPPCHECK and CMAKE_CXX_CPPCHECK, which every

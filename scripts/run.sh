@@ -3,12 +3,14 @@
 # Installs what is missing, builds sortdemo in its default configuration
 # (build/default) and runs it. A Thrust_DIR in the environment names the
 # Thrust to build with, where the machine has no libthrust-dev
-# (scripts/install-deps.sh says when that is).
+# (scripts/install-deps.sh says when that is), for that run: a run without
+# one takes the Thrust that the build's own search finds.
 #
 # usage: scripts/run.sh
 #
 # It builds the program, the object module and the documents alone: the
-# tests and their programs are the test command's (scripts/test.sh).
+# tests and their programs are the test command's (scripts/test.sh), which
+# the same tree still has for cmake --workflow --preset default.
 
 set -euo pipefail
 if (($# > 0)); then
@@ -19,7 +21,11 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 scripts/install-deps.sh build
-cmake --preset default -DBUILD_TESTING=OFF \
-  ${Thrust_DIR:+"-DThrust_DIR=$Thrust_DIR"}
-cmake --build --preset default
+if [[ -n ${Thrust_DIR:-} ]]; then
+  thrust=(-DThrust_DIR="$Thrust_DIR")
+else
+  thrust=(-UThrust_DIR)
+fi
+cmake --preset default "${thrust[@]}"
+cmake --build --preset default --target sortdemo main_object documents
 build/default/sortdemo
