@@ -3,11 +3,17 @@
 # its programs, for the benchmark and the test scripts, which read them from
 # build-facts.txt in the build tree (one NAME=VALUE a line) rather than from
 # the cache or a tool's messages. Each concern declares its own facts with
-# sortdemo_build_fact(), beside the code that decides them.
+# sortdemo_build_fact(), beside the code that decides them. A
+# multi-configuration generator's tree has a file for each configuration,
+# build-facts-CONFIG.txt, and build-facts.txt is its default
+# configuration's (CMAKE_DEFAULT_BUILD_TYPE, cmake/build_type.cmake).
 #
-# Reads: nothing. Sets: sortdemo_build_fact() and
-# sortdemo_write_build_facts(), which writes the file at generate time, so
-# a VALUE may be a generator expression such as $<TARGET_FILE:...>.
+# Reads: the generator. Sets: sortdemo_build_fact(),
+# sortdemo_write_build_facts(), which writes the files at generate time, so
+# a VALUE may be a generator expression such as $<TARGET_FILE:...>, the
+# fact SORTDEMO_CONFIG (the configuration built, $<CONFIG>), and
+# SORTDEMO_BUILD_FACTS (the file of the configuration being built, for the
+# tests' environment).
 
 # sortdemo_build_fact(NAME VALUE): NAME (SORTDEMO_..., the variable the
 # scripts read) is VALUE in this build.
@@ -19,10 +25,24 @@ function(sortdemo_build_fact name value)
   set_property(GLOBAL APPEND PROPERTY SORTDEMO_BUILD_FACTS "${name}=${value}")
 endfunction()
 
+sortdemo_build_fact(SORTDEMO_CONFIG "$<CONFIG>")
+get_property(sortdemo_multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+if(sortdemo_multi_config)
+  set(SORTDEMO_BUILD_FACTS "${PROJECT_BINARY_DIR}/build-facts-$<CONFIG>.txt")
+else()
+  set(SORTDEMO_BUILD_FACTS "${PROJECT_BINARY_DIR}/build-facts.txt")
+endif()
+
 # sortdemo_write_build_facts(): writes every fact declared so far.
 function(sortdemo_write_build_facts)
   get_property(facts GLOBAL PROPERTY SORTDEMO_BUILD_FACTS)
   list(JOIN facts "\n" content)
-  file(GENERATE OUTPUT "${PROJECT_BINARY_DIR}/build-facts.txt"
-       CONTENT "${content}\n")
+  file(GENERATE OUTPUT "${SORTDEMO_BUILD_FACTS}" CONTENT "${content}\n")
+  if(sortdemo_multi_config)
+    file(
+      GENERATE
+      OUTPUT "${PROJECT_BINARY_DIR}/build-facts.txt"
+      CONTENT "${content}\n"
+      CONDITION "$<CONFIG:${CMAKE_DEFAULT_BUILD_TYPE}>")
+  endif()
 endfunction()

@@ -1,13 +1,21 @@
 # SPDX-License-Identifier: MIT
-# The build type: a single-configuration build is optimised unless a build
-# type is chosen. Included by the project and by the benchmark's comparison
-# programs (bench/CMakeLists.txt), so that both are measured alike.
+# The build type: a build is optimised unless a build type is chosen: a
+# single-configuration generator's, and the configuration that a
+# multi-configuration generator builds where none is named. Included by the
+# project and by the benchmark's comparison programs (bench/CMakeLists.txt),
+# so that both are measured alike.
 #
-# Reads: CMAKE_BUILD_TYPE, the generator. Sets: CMAKE_BUILD_TYPE in the
-# cache where a single-configuration generator has none.
+# Reads: CMAKE_BUILD_TYPE, CMAKE_DEFAULT_BUILD_TYPE, the generator. Sets
+# CMAKE_BUILD_TYPE in the cache where a single-configuration generator has
+# none, and CMAKE_DEFAULT_BUILD_TYPE where a multi-configuration one has
+# none.
 
 get_property(sortdemo_multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
-if(NOT sortdemo_multi_config AND NOT CMAKE_BUILD_TYPE)
+if(sortdemo_multi_config AND NOT CMAKE_DEFAULT_BUILD_TYPE)
+  set(CMAKE_DEFAULT_BUILD_TYPE
+      Release
+      CACHE STRING "The configuration built where none is named" FORCE)
+elseif(NOT sortdemo_multi_config AND NOT CMAKE_BUILD_TYPE)
   set(CMAKE_BUILD_TYPE
       Release
       CACHE STRING "Build type" FORCE)

@@ -4,14 +4,21 @@
 #
 # Reads: SORTDEMO_CUDA, the compilers. Sets: the target main (compiled as
 # sortdemo_thrust_code() says), the target main_object, which leaves the
-# module as main.o at the top of the build tree, where a user looks for it,
+# module as main.o at the top of the build tree, where a user looks for it
+# (in a multi-configuration tree, at the top of each configuration's),
 # and the facts SORTDEMO_OBJECT_FILE and SORTDEMO_MAIN_COMPILER (what
 # compiled it).
 
 add_library(main OBJECT main.cpp)
 sortdemo_thrust_code(main)
 
-set(SORTDEMO_OBJECT_FILE "${PROJECT_BINARY_DIR}/main.o")
+# A multi-configuration generator's tree has one for each configuration.
+get_property(sortdemo_multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+if(sortdemo_multi_config)
+  set(SORTDEMO_OBJECT_FILE "${PROJECT_BINARY_DIR}/$<CONFIG>/main.o")
+else()
+  set(SORTDEMO_OBJECT_FILE "${PROJECT_BINARY_DIR}/main.o")
+endif()
 add_custom_command(
   OUTPUT "${SORTDEMO_OBJECT_FILE}"
   COMMAND "${CMAKE_COMMAND}" -E copy "$<TARGET_OBJECTS:main>"

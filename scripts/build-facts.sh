@@ -4,12 +4,17 @@
 # cmake/build_facts.cmake writes), for the scripts that source this file:
 # the test helpers and the benchmark. Sourced, not run.
 
-# read_build_facts TREE ARRAY: fills the associative array named ARRAY with
-# the facts of the build in TREE; returns 1 where TREE has no facts file.
+# read_build_facts TREE|FILE ARRAY: fills the associative array named ARRAY
+# with the facts of the build in TREE (of its default configuration, in a
+# multi-configuration tree), or of the facts file FILE; returns 1 where
+# there is no such file.
 read_build_facts() {
   local -n facts_of_tree=$2
-  local line
-  if [[ ! -f $1/build-facts.txt ]]; then
+  local line file=$1
+  if [[ -d $file ]]; then
+    file=$file/build-facts.txt
+  fi
+  if [[ ! -f $file ]]; then
     return 1
   fi
   while IFS= read -r line; do
@@ -17,5 +22,5 @@ read_build_facts() {
       # shellcheck disable=SC2034 # a name reference to the caller's array
       facts_of_tree[${line%%=*}]=${line#*=}
     fi
-  done <"$1/build-facts.txt"
+  done <"$file"
 }

@@ -32,7 +32,8 @@ case ${1:-} in
 build) ;;
 test)
   packages+=(binutils coreutils clang clang-format clang-tidy cppcheck
-    valgrind man-db lintian time shellcheck strace bsdutils faketime)
+    valgrind man-db lintian time shellcheck strace bsdutils faketime
+    ninja-build)
   ;;
 *)
   echo "usage: scripts/install-deps.sh build|test" >&2

@@ -28,4 +28,9 @@ else
 fi
 cmake --preset default "${thrust[@]}"
 cmake --build --preset default --target sortdemo main_object documents
-build/default/sortdemo
+# The program where the build put it (in a multi-configuration tree, under
+# its configuration's directory), as the build's facts say.
+source scripts/build-facts.sh
+declare -A facts=()
+read_build_facts build/default facts
+"${facts[SORTDEMO_PROGRAM]}"

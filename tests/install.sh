@@ -8,7 +8,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 uses_build_tree
 
 set_up "installing into a temporary prefix" \
-  "$SORTDEMO_CMAKE" --install "$SORTDEMO_BUILD_DIR" --prefix "$work/prefix"
+  "$SORTDEMO_CMAKE" --install "$SORTDEMO_BUILD_DIR" --config \
+  "$SORTDEMO_CONFIG" --prefix "$work/prefix"
 expect_installed install-prefix "$work/prefix"
 
 finish

@@ -7,7 +7,7 @@
 # another Thrust; a test tool without a candidate is named and left out. A
 # user whose sudo needs a password, without a terminal, is told what to
 # install. apt, dpkg and sudo are stand-ins here that record what they are
-# asked: every package is missing unless INSTALLED is set, and the packages
+# asked (apt-get names http://mirror.invalid/debian/ as its Debian archive): every package is missing unless INSTALLED is set, and the packages
 # in NO_CANDIDATE have no candidate. The packages expected are the ones
 # that the script asked dpkg about, in its order.
 
@@ -20,7 +20,9 @@ mkdir -p "$fakes"
   printf '%s\n' '#!/bin/sh' 'echo "$3" >>"$QUERY_LOG"' \
     'if [ -n "$INSTALLED" ]; then echo installed; else echo not-installed; fi' \
     >"$fakes/dpkg-query"
-  printf '%s\n' '#!/bin/sh' 'echo "apt-get $*" >>"$APT_LOG"' >"$fakes/apt-get"
+  printf '%s\n' '#!/bin/sh' 'if [ "$1" = indextargets ]; then' \
+    'echo "Debian http://mirror.invalid/debian/"; exit 0; fi' \
+    'echo "apt-get $*" >>"$APT_LOG"' >"$fakes/apt-get"
   printf '%s\n' '#!/bin/sh' 'if [ "$1" = -n ] && [ -n "$SUDO_NEEDS_PASSWORD" ]' \
     'then echo "sudo: a password is required" >&2; exit 1; fi' \
     'if [ "$1" = -n ]; then shift; fi' 'exec "$@"' >"$fakes/sudo"
@@ -93,7 +95,9 @@ installs every-package-can-come  build ""                    ""                 
   "sortdemo: installing $build_packages"
 installs thrust-has-no-candidate build libthrust-dev         ""                     1 "$update" err \
   "sortdemo: apt has no candidate for libthrust-dev on this machine, so \
-nothing was installed" "unstable's libthrust-dev" "Pin: release a=unstable" \
+nothing was installed" "unstable's libthrust-dev" \
+  "echo 'deb http://mirror.invalid/debian/ unstable main'" \
+  "Pin: release a=unstable" \
   "a CUDA toolkit's Thrust: CUDACXX set to the toolkit's nvcc" \
   "Thrust_DIR set to the directory that holds its thrust-config.cmake"
 installs thrust-dir-stands-in    build libthrust-dev         Thrust_DIR=/opt/thrust 0 \

@@ -4,10 +4,13 @@
 # and standard error captured, then compare what it did, byte for byte, with
 # what was expected. Sourced, not run.
 #
-# CTest names the build tree as SORTDEMO_BUILD_DIR, and each line NAME=VALUE
-# of the build's facts there (build-facts.txt; cmake/build_facts.cmake says
-# how each concern declares its own) becomes the variable NAME, exported:
+# CTest names the build tree as SORTDEMO_BUILD_DIR and the facts file of
+# the configuration tested as SORTDEMO_BUILD_FACTS (build-facts.txt, or
+# build-facts-CONFIG.txt in a multi-configuration tree), and each line
+# NAME=VALUE of it (cmake/build_facts.cmake says how each concern declares
+# its own) becomes the variable NAME, exported:
 #   SORTDEMO_PROGRAM         the program
+#   SORTDEMO_CONFIG          the configuration built (such as Release)
 #   SORTDEMO_LINKAGE         how it is linked: static, static-pie,
 #                            static-cxx (the CUDA build) or dynamic
 #   SORTDEMO_FAILING_MALLOC  the test program with the failing allocator
@@ -48,14 +51,15 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/build-facts.sh"
 if [[ -n ${SORTDEMO_BUILD_DIR:-} ]]; then
   declare -A build_facts=()
-  if ! read_build_facts "$SORTDEMO_BUILD_DIR" build_facts; then
-    echo "FAIL lib.sh: $SORTDEMO_BUILD_DIR/build-facts.txt is missing"
+  facts_file=${SORTDEMO_BUILD_FACTS:-$SORTDEMO_BUILD_DIR/build-facts.txt}
+  if ! read_build_facts "$facts_file" build_facts; then
+    echo "FAIL lib.sh: $facts_file is missing"
     exit 99
   fi
   for fact_name in "${!build_facts[@]}"; do
     declare -gx "$fact_name=${build_facts[$fact_name]}"
   done
-  unset build_facts fact_name
+  unset build_facts fact_name facts_file
 fi
 
 tests_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)

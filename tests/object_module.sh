@@ -81,7 +81,9 @@ fi
 if [[ $SORTDEMO_LINKAGE == static-cxx ]]; then
   # "... also needs the CUDA runtime (`FLAGS`, with `-L/usr/local/cuda/DIR`
   # for NVIDIA's toolkit)", over lines: FLAGS, and DIR in this toolkit.
+  # shellcheck disable=SC2016 # the backquotes are the README's, not commands
   pattern='.*also needs the CUDA runtime (`\([^`]*\)`, with'
+  # shellcheck disable=SC2016
   pattern+=' `-L/usr/local/cuda\([^`]*\)`.*'
   runtime=$(tr '\n' ' ' <"$source_dir/README.md" |
     sed -n "s|$pattern|\\1:\\2|p")

@@ -11,7 +11,7 @@ uses_build_tree
 require dpkg-deb lintian nm
 
 set_up "making the package" "$SORTDEMO_CPACK" -G DEB -B "$work" \
-  --config "$SORTDEMO_BUILD_DIR/CPackConfig.cmake"
+  -C "$SORTDEMO_CONFIG" --config "$SORTDEMO_BUILD_DIR/CPackConfig.cmake"
 packages=("$work"/sortdemo_*.deb)
 if [[ ! -f ${packages[0]} ]]; then
   set_up_failed "cpack made no sortdemo_*.deb:" "$work/set-up.out"

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Generators: with a multi-configuration generator (Ninja Multi-Config), the
+# project generates, builds its Release configuration, passes that
+# configuration's report, install and package tests, and cpack -C Release
+# packages a program that writes the report; the default configuration
+# that cmake --build builds is Release too. (Every other test runs in a
+# single-configuration tree.)
+
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+require ninja dpkg-deb
+cmake=${SORTDEMO_CMAKE:-cmake}
+ctest=$(dirname "$cmake")/ctest
+cpack=${SORTDEMO_CPACK:-cpack}
+tree=$work/multi
+
+set_up "configuring with Ninja Multi-Config" "$cmake" -S "$source_dir" \
+  -B "$tree" -G "Ninja Multi-Config"
+set_up "building its default configuration" "$cmake" --build "$tree" \
+  --target sortdemo
+if [[ -x $tree/Release/sortdemo ]]; then
+  echo "ok   default-configuration-is-release"
+else
+  fail_case default-configuration-is-release "cmake --build made no \
+Release/sortdemo"
+fi
+
+set_up "building Release" "$cmake" --build "$tree" --config Release
+run "$ctest" --test-dir "$tree" -C Release --output-on-failure \
+  -R '^(report|install|package)$'
+expect_message release-tests-pass 0 "100% tests passed, 0 tests failed out \
+of 3"
+
+mkdir -p "$work/package"
+set_up "packaging Release" "$cpack" -G DEB -C Release -B "$work/package" \
+  --config "$tree/CPackConfig.cmake"
+packages=("$work"/package/sortdemo_*.deb)
+if [[ ! -f ${packages[0]} ]]; then
+  set_up_failed "cpack made no sortdemo_*.deb:" "$work/set-up.out"
+fi
+set_up "unpacking the package" dpkg-deb --extract "${packages[0]}" \
+  "$work/root"
+run "$work/root/usr/bin/sortdemo"
+expect packaged-program-writes-the-report 0 "$expected_report" "$nothing"
+
+finish
