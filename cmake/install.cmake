@@ -103,6 +103,20 @@ if(SORTDEMO_STRIP)
   set(CMAKE_STRIP "${SORTDEMO_STRIP}")
 endif()
 
+# Each install rewrites its list of the files it put in place,
+# install_manifest.txt in the build tree, whole. It is removed first, which
+# the build tree's owner may do whoever owns it, so that a user's install
+# (--prefix ~/.local) after one through sudo does not fail on root's list.
+install(CODE "set(sortdemo_tree [==[${PROJECT_BINARY_DIR}]==])")
+install(
+  CODE [[
+  if(CMAKE_INSTALL_COMPONENT)
+    set(sortdemo_manifest "install_manifest_${CMAKE_INSTALL_COMPONENT}.txt")
+  else()
+    set(sortdemo_manifest install_manifest.txt)
+  endif()
+  file(REMOVE "${sortdemo_tree}/${sortdemo_manifest}")
+]])
 install(TARGETS sortdemo RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(FILES "${SORTDEMO_OBJECT_FILE}"
         DESTINATION "${SORTDEMO_INSTALL_OBJECT_DIR}")

@@ -93,4 +93,19 @@ endif()
 ]]
   @ONLY)
 
+# The source package (cpack --config CPackSourceConfig.cmake, or the target
+# package_source) is the release tarball: one .tar.gz of the source tree
+# without git's files, this build tree, or the build trees that .gitignore
+# names, so that from a clean checkout it holds what the repository
+# tracks, from which the package above is the same bytes.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME "${PROJECT_NAME}-${PROJECT_VERSION}")
+string(REGEX REPLACE "([][+.*?()^$|\\])" "\\\\\\1" sortdemo_source_regex
+                     "${PROJECT_SOURCE_DIR}")
+string(REGEX REPLACE "([][+.*?()^$|\\])" "\\\\\\1" sortdemo_binary_regex
+                     "${PROJECT_BINARY_DIR}")
+set(CPACK_SOURCE_IGNORE_FILES
+    "/\\.git/" "/\\.git$" "^${sortdemo_binary_regex}/"
+    "^${sortdemo_source_regex}/build/" "^${sortdemo_source_regex}/build-[^/]*/")
+
 include(CPack)

@@ -25,14 +25,15 @@ set -euo pipefail
 
 # file and dpkg-dev: cpack's Debian generator, which makes the package of a
 # build (cpack -G DEB, as the README shows), reads the program's
-# shared-library needs with them.
-build_packages=(cmake make g++ libthrust-dev file dpkg-dev)
+# shared-library needs with them. man-db: man, which reads the manual page
+# that the install puts in place.
+build_packages=(cmake make g++ libthrust-dev file dpkg-dev man-db)
 packages=("${build_packages[@]}")
 case ${1:-} in
 build) ;;
 test)
   packages+=(binutils coreutils clang clang-format clang-tidy cppcheck
-    valgrind man-db lintian time shellcheck strace bsdutils faketime
+    valgrind lintian time shellcheck strace bsdutils faketime
     ninja-build)
   ;;
 *)

@@ -197,6 +197,49 @@ tracked_files() {
   fi
 }
 
+# copy_tracked_files DIR: puts the files that tracked_files listed last, as
+# they are in the work tree, in the new directory DIR.
+copy_tracked_files() {
+  (($# == 1)) || misused "copy_tracked_files DIR"
+  mkdir -p "$1"
+  printf '%s\0' "${tracked[@]}" >"$work/tracked"
+  # shellcheck disable=SC2016 # the inner shell expands its own arguments
+  set_up "copying the sources to $1" bash -c 'tar -C "$1" --null -T "$2" \
+    -cf - | tar -C "$3" -xf -' copy "$source_dir" "$work/tracked" "$1"
+}
+
+# give_to_another_user DIR: gives DIR, with all in it, to the unprivileged
+# user nobody, and sets $as_another_user to a command that runs what
+# follows it as nobody (setpriv, then env, so that settings may follow),
+# with HOME in DIR/home; or, where that cannot be, leaves DIR as it is and
+# sets $no_other_user to why (this is not root, there is no nobody, or
+# nobody cannot reach DIR), else to nothing.
+give_to_another_user() {
+  (($# == 1)) || misused "give_to_another_user DIR"
+  local uid gid
+  # shellcheck disable=SC2034 # read by the scripts that call this
+  no_other_user=""
+  as_another_user=()
+  # shellcheck disable=SC2034
+  if (($(id -u) != 0)); then
+    no_other_user="acting as another user needs root"
+  elif ! uid=$(id -u nobody 2>/dev/null) || ! gid=$(id -g nobody); then
+    no_other_user="this machine has no user nobody"
+  elif ! command -v setpriv >/dev/null; then
+    no_other_user="setpriv is not installed"
+  else
+    mkdir -p "$1/home"
+    set_up "giving $1 to nobody" chown -R "$uid:$gid" "$1"
+    chmod o+x "$work"
+    as_another_user=(setpriv --reuid="$uid" --regid="$gid" --clear-groups
+      env HOME="$1/home")
+    if ! "${as_another_user[@]}" test -w "$1" 2>"$work/enter.err"; then
+      no_other_user="nobody cannot write $1: $(sed -n 1p "$work/enter.err")"
+      as_another_user=()
+    fi
+  fi
+}
+
 # check_tracked_files CHECK FAILURE PATTERN...: runs the command CHECK FILE,
 # in the source tree, on each tracked file that matches a pattern (as
 # tracked_files lists them); the file passes where it exits 0, and

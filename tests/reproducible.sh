@@ -5,8 +5,9 @@
 # get them and build them give the same bytes:
 #   clone       a git clone whose commit is dated hours after the release,
 #               built by this user under umask 0022 in UTC
-#   archive     the same files without git (a release tree), unpacked in
-#               another git repository with a commit of its own, with an
+#   archive     the clone's source package (the release tarball, which
+#               holds exactly the tracked files), unpacked in another git
+#               repository with a commit of its own, with an
 #               "## Unreleased" entry above the newest release, built
 #               under umask 0002 in another time zone and locale, with the
 #               sources' times and the clock moved on
@@ -22,22 +23,13 @@
 # own arguments.
 # shellcheck disable=SC2016
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-require git dpkg-deb lintian faketime setpriv
+require git dpkg-deb lintian faketime
 tracked_files .
 cmake=${SORTDEMO_CMAKE:-cmake}
 cpack=${SORTDEMO_CPACK:-cpack}
 
 # with_umask MASK CMD...: runs CMD under that umask.
 with_umask=(bash -c 'umask "$1" && shift && exec "$@"' with-umask)
-
-# copy_sources DIR: puts the tracked files, as they are in the work tree, in
-# the new directory DIR.
-copy_sources() {
-  mkdir -p "$1"
-  printf '%s\0' "${tracked[@]}" >"$work/tracked"
-  set_up "copying the sources to $1" bash -c 'tar -C "$1" --null -T "$2" \
-    -cf - | tar -C "$3" -xf -' copy "$source_dir" "$work/tracked" "$1"
-}
 
 # commit_all DIR WHEN: makes DIR a git repository of everything in it,
 # committed at the time WHEN (git's "@SECONDS +0000").
@@ -129,17 +121,42 @@ expect_dated() {
   fi
 }
 
-copy_sources "$work/clone/sortdemo"
+copy_tracked_files "$work/clone/sortdemo"
 # Hours after midnight of any release's date, so that a package dated by
 # git differs from one dated by CHANGELOG.md.
 commit_all "$work/clone/sortdemo" "@1766643000 +0000"
 package clone "$work/clone/sortdemo" 0022 env -u SOURCE_DATE_EPOCH TZ=UTC \
   LC_ALL=C
 
+# The release tarball, made in the clone's build tree.
+mkdir -p "$work/source-package"
+set_up "making the source package" "$cpack" -B "$work/source-package" \
+  --config "$work/clone/sortdemo/build-clone/CPackSourceConfig.cmake"
+tarballs=("$work"/source-package/sortdemo-*.tar.gz)
+if [[ ! -f ${tarballs[0]} ]]; then
+  set_up_failed "cpack made no sortdemo-*.tar.gz:" "$work/set-up.out"
+fi
+set_up "listing the source package" tar -tzf "${tarballs[0]}"
+top=$(basename "${tarballs[0]}" .tar.gz)
+sed -n "s|^$top/||p" "$work/set-up.out" | grep -v '/$' | sort \
+  >"$work/source-package.list" || true
+printf '%s\n' "${tracked[@]}" | sort >"$work/tracked.list"
+run cmp "$work/tracked.list" "$work/source-package.list"
+claim_run source-package-holds-the-tracked-files
+if ((status == 0)); then
+  echo "ok   source-package-holds-the-tracked-files"
+else
+  fail_case source-package-holds-the-tracked-files "the source package \
+holds other files than git tracks:"
+  show_difference "files" "$work/tracked.list" "$work/source-package.list"
+fi
+
 mkdir -p "$work/outer"
 echo "another project" >"$work/outer/README"
 commit_all "$work/outer" "@1700003600 +0000"
-copy_sources "$work/outer/sortdemo"
+set_up "unpacking the source package" tar -C "$work/outer" -xzf \
+  "${tarballs[0]}"
+mv "$work/outer/$top" "$work/outer/sortdemo"
 # Its CHANGELOG.md has an "## Unreleased" entry of one item of its own
 # (in place of the one the sources may have) above the newest release.
 awk '/^## / && !released {
@@ -156,39 +173,18 @@ package archive "$work/outer/sortdemo" 0002 env -u SOURCE_DATE_EPOCH \
   TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 faketime -f '+2h'
 expect_same archive
 
-# Another user, for a checkout that root builds and that user builds: the
-# unprivileged nobody, entered with setpriv, where this is root and nobody
-# can reach the checkout.
-another_user=""
-if (($(id -u) != 0)); then
-  skip_cases "root-over-another-owner, owner" "building as another user \
-needs root"
-elif ! another_user=$(id -u nobody 2>/dev/null); then
-  skip_cases "root-over-another-owner, owner" "this machine has no user \
-nobody to own a checkout"
-  another_user=""
+# Another user, for a checkout that root builds and that user builds.
+set_up "cloning the checkout for another user" git clone --quiet \
+  "$work/clone/sortdemo" "$work/owned/sortdemo"
+give_to_another_user "$work/owned"
+if [[ -n $no_other_user ]]; then
+  skip_cases "root-over-another-owner, owner" "$no_other_user"
 else
-  as_owner=(setpriv --reuid="$another_user" --regid="$(id -g nobody)"
-    --clear-groups env)
-  set_up "cloning the checkout for another user" git clone --quiet \
-    "$work/clone/sortdemo" "$work/owned/sortdemo"
-  mkdir -p "$work/owned/home"
-  set_up "giving the checkout to nobody" chown -R "$another_user:$(id -g \
-    nobody)" "$work/owned"
-  chmod o+x "$work"
-  if ! "${as_owner[@]}" test -w "$work/owned/sortdemo" 2>"$work/enter.err"
-  then
-    skip_cases "root-over-another-owner, owner" "nobody cannot write its \
-checkout in $work: $(sed -n 1p "$work/enter.err")"
-    another_user=""
-  fi
-fi
-if [[ -n $another_user ]]; then
   package root-over-another-owner "$work/owned/sortdemo" 0022 \
     env -u SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C
   expect_same root-over-another-owner
-  package owner "$work/owned/sortdemo" 0002 "${as_owner[@]}" \
-    -u SOURCE_DATE_EPOCH HOME="$work/owned/home" TZ=Asia/Kolkata LC_ALL=C.UTF-8
+  package owner "$work/owned/sortdemo" 0002 env -u SOURCE_DATE_EPOCH \
+    "${as_another_user[@]}" TZ=Asia/Kolkata LC_ALL=C.UTF-8
   expect_same owner
 fi
 

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Installs by two users from one build tree, as the README has them: root
+# (through sudo) installs, then the tree's owner installs below a prefix of
+# its own, and the README's removal command, run by that user, removes
+# every file of that install. The owner is the unprivileged nobody, so
+# this test is run by root, and skipped elsewhere.
+
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+tracked_files .
+cmake=${SORTDEMO_CMAKE:-cmake}
+source=$work/owned/sortdemo
+tree=$source/build/default
+
+copy_tracked_files "$source"
+give_to_another_user "$work/owned"
+if [[ -n $no_other_user ]]; then
+  skip "$no_other_user"
+fi
+set_up "configuring as nobody" "${as_another_user[@]}" "$cmake" -S "$source" \
+  -B "$tree" -DBUILD_TESTING=OFF
+set_up "building as nobody" "${as_another_user[@]}" "$cmake" --build "$tree"
+
+set_up "installing as root" "$cmake" --install "$tree" --prefix \
+  "$work/system"
+run "${as_another_user[@]}" "$cmake" --install "$tree" --prefix \
+  "$work/owned/home/.local"
+expect_message user-install-after-roots 0 "-- Installing: \
+$work/owned/home/.local/bin/sortdemo"
+expect_installed user-install-after-roots-is-whole "$work/owned/home/.local"
+
+# The README's removal command, run where it is run: beside build/.
+command=$(sed -n 's/^sudo \(xargs .*install_manifest\.txt\)$/\1/p' \
+  "$source_dir/README.md")
+if [[ -z $command ]]; then
+  set_up_failed "README.md shows no xargs command that removes an install"
+fi
+cp "$tree/install_manifest.txt" "$work/manifest"
+run "${as_another_user[@]}" bash -c 'cd "$1" && eval "$2"' remove "$source" \
+  "$command"
+: >"$work/empty"
+expect readme-removal-command 0 "$work/empty" "$nothing"
+left=()
+while IFS= read -r file; do
+  if [[ -e $file ]]; then
+    left+=("$file")
+  fi
+done <"$work/manifest"
+if [[ ! -s $work/manifest ]]; then
+  fail_case readme-removal-removes-every-file "the manifest lists no file"
+elif ((${#left[@]} > 0)); then
+  fail_case readme-removal-removes-every-file "still there: ${left[*]}"
+else
+  echo "ok   readme-removal-removes-every-file"
+fi
+
+finish
