@@ -16,8 +16,8 @@
 # known to get wrong.
 #
 # Thrust is header-only. system is the distribution's package (Debian's
-# libthrust-dev): it is what a user installs, its sorts take far fewer
-# instructions than those of NVIDIA's CUDA 13.0, 3.0.1 (bench/README.md),
+# libthrust-dev): it is what a user installs, the sorts of NVIDIA's CUDA
+# 13.0, 3.0.1, take about 1.6 times its instructions (bench/README.md),
 # and it sorts negative int keys right, which 3.0.1 does not (see
 # cmake/thrust_defects.cmake). A CUDA toolkit's bin directory on PATH would
 # otherwise put NVIDIA's bundled Thrust first, so that search leaves PATH
