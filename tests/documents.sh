@@ -3,7 +3,11 @@
 # Documents: the report that the README shows, in the code block under its
 # "Output" heading, is byte for byte the expected report, which the test
 # report holds the program to. (The manual page is held to it by the test
-# man_page, the benchmark's comparison programs by the benchmark.)
+# man_page, the benchmark's comparison programs by the benchmark.) The
+# configure step's lines that BUILDING.md quotes, the Thrust and linkage
+# lines of a default configure step and the CUDA build's toolkit line, are
+# the lines a configure step prints, but for the versions, paths and the
+# linkage's reason, which differ by machine.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
@@ -17,6 +21,62 @@ if cmp -s "$expected_report" "$work/readme-report"; then
 else
   fail_case readme-shows-the-report "README.md's Output block differs:"
   show_difference "report" "$expected_report" "$work/readme-report"
+fi
+
+# shape LINE: LINE with each word that holds a digit or a slash (versions,
+# paths) as X, and a linkage's reason left out.
+shape() {
+  sed -E -e 's#[^ ()`]*[0-9/][^ ()`]*#X#g' \
+    -e 's#^(-- sortdemo: linked -[a-z-]+):.*#\1#' <<<"$1"
+}
+
+# expect_quoted CASE QUOTED OUTPUT_FILE: some line of OUTPUT_FILE has the
+# shape of the line QUOTED.
+expect_quoted() {
+  local name=$1 want line
+  want=$(shape "$2")
+  while IFS= read -r line; do
+    if [[ $(shape "$line") == "$want" ]]; then
+      echo "ok   $name"
+      return
+    fi
+  done <"$3"
+  fail_case "$name" "no line of the configure step has the shape of \
+BUILDING.md's '$2' ($want); it printed:"
+  grep 'sortdemo:' "$3" || true
+}
+
+cmake=${SORTDEMO_CMAKE:-cmake}
+# The lines of the code block after "## What the configure step says".
+awk '/^## What the configure step says$/ { section = 1; next }
+  section && /^```/ { fences++; if (fences == 2) exit; next }
+  section && fences == 1 { print }' "$source_dir/BUILDING.md" \
+  >"$work/quoted"
+mapfile -t quoted <"$work/quoted"
+if ((${#quoted[@]} != 2)); then
+  set_up_failed "BUILDING.md quotes not two configure lines:" "$work/quoted"
+fi
+set_up "configuring the default configuration" "$cmake" -S "$source_dir" \
+  -B "$work/default" -DBUILD_TESTING=OFF
+cp "$work/set-up.out" "$work/default.out"
+expect_quoted building-quotes-the-thrust-line "${quoted[0]}" \
+  "$work/default.out"
+expect_quoted building-quotes-the-linkage-line "${quoted[1]}" \
+  "$work/default.out"
+
+# The CUDA build's line stands in the text, in backquotes, over lines.
+cuda_line=$(tr '\n' ' ' <"$source_dir/BUILDING.md" |
+  sed -n 's/.*(`\(sortdemo: CUDA toolkit in [^`]*\)`).*/-- \1/p')
+if [[ -z $cuda_line ]]; then
+  set_up_failed "BUILDING.md quotes no CUDA toolkit line"
+fi
+source "$source_dir/scripts/find-cuda-toolkit.sh"
+if [[ -n $no_cuda_reason ]]; then
+  skip_cases building-quotes-the-cuda-line "$no_cuda_reason"
+else
+  set_up "configuring the CUDA build" "$cmake" -S "$source_dir" \
+    -B "$work/cuda" -DBUILD_TESTING=OFF -DSORTDEMO_CUDA=ON
+  expect_quoted building-quotes-the-cuda-line "$cuda_line" "$work/set-up.out"
 fi
 
 finish
