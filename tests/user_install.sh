@@ -36,6 +36,7 @@ if [[ -z $command ]]; then
   set_up_failed "README.md shows no xargs command that removes an install"
 fi
 cp "$tree/install_manifest.txt" "$work/manifest"
+# shellcheck disable=SC2016 # the inner shell expands its own arguments
 run "${as_another_user[@]}" bash -c 'cd "$1" && eval "$2"' remove "$source" \
   "$command"
 : >"$work/empty"
