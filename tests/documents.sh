@@ -26,6 +26,7 @@ fi
 # shape LINE: LINE with each word that holds a digit or a slash (versions,
 # paths) as X, and a linkage's reason left out.
 shape() {
+  # shellcheck disable=SC2016 # the backquotes are the documents', not commands
   sed -E -e 's#[^ ()`]*[0-9/][^ ()`]*#X#g' \
     -e 's#^(-- sortdemo: linked -[a-z-]+):.*#\1#' <<<"$1"
 }
@@ -65,6 +66,7 @@ expect_quoted building-quotes-the-linkage-line "${quoted[1]}" \
   "$work/default.out"
 
 # The CUDA build's line stands in the text, in backquotes, over lines.
+# shellcheck disable=SC2016 # the backquotes are BUILDING's, not commands
 cuda_line=$(tr '\n' ' ' <"$source_dir/BUILDING.md" |
   sed -n 's/.*(`\(sortdemo: CUDA toolkit in [^`]*\)`).*/-- \1/p')
 if [[ -z $cuda_line ]]; then
