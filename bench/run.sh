@@ -32,12 +32,15 @@ report="$root/tests/expected_report.txt"
 # architecture. Measured: -static 40,142 on Debian 12 x86-64 and 37,472 on
 # arm64; -static-pie 46,094 on Debian 13 x86-64 and 41,006 on arm64. Its
 # instructions inside main (the three sorts and the report's formatted
-# writes), with Debian's Thrust. The CUDA build's whole run, with the C++
-# runtime linked in. Each leaves a little room above the largest figure
-# measured when it was set, so that a regression fails.
+# writes), with Debian's Thrust. The CUDA build's whole run less the
+# dynamically linked floor's (the C start it is built on), by the CUDA
+# release that compiled it, as each toolkit's build costs its own:
+# measured, 13.0 (NVIDIA's) 239,713 on Debian 12 x86-64. Each leaves a
+# little room above the largest figure measured when it was set, so that a
+# regression fails.
 declare -A max_default_over_floor=([static]=41000 [static-pie]=47000)
 max_default_in_main=40500
-max_cuda_whole=450000
+declare -A max_cuda_over_dynamic_floor=([13.0]=245000)
 
 check=false
 if [[ ${1:-} == --check ]]; then
@@ -109,19 +112,19 @@ built() {
   logged cmake --build "$tree" --target "$target"
 }
 
-# instructions SCOPE PROGRAM: instructions that callgrind counts in one run
-# of PROGRAM in an empty environment: the whole run for SCOPE "run", only
-# what runs inside main for "main", on standard output; on failure says
-# why on standard error.
+# instructions SCOPE PROGRAM [VAR=VALUE...]: instructions that callgrind
+# counts in one run of PROGRAM in an environment of those settings alone:
+# the whole run for SCOPE "run", only what runs inside main for "main", on
+# standard output; on failure says why on standard error.
 instructions() {
   local scope=$1 program=$2 count
+  shift 2
   local options=(--tool=callgrind --callgrind-out-file=/dev/null
     --log-file="$out/callgrind.log")
   if [[ $scope == main ]]; then
     options+=(--toggle-collect=main)
   fi
-  if ! env -i "${measured_environment[@]}" "$valgrind" "${options[@]}" \
-    "$program" >/dev/null; then
+  if ! env -i "$@" "$valgrind" "${options[@]}" "$program" >/dev/null; then
     echo "callgrind could not measure it (see $out/callgrind.log)" >&2
     return 1
   fi
@@ -141,16 +144,36 @@ instructions() {
 # "rep stosq", adds over 8,000 instructions that a processor runs in a few
 # hundred cycles. Raising the threshold past any block the programs clear
 # keeps glibc on its vector loop, which callgrind counts as it runs; other
-# architectures ignore the tunable.
+# architectures ignore the tunable. Parsing it costs about 3,000
+# instructions of every start, which are not the program's: each floor is
+# measured with and without it, and that difference, the tunable's cost
+# in a start of the floor's kind, is taken off every whole run of that
+# kind (the C library's start parses it: a static one in static and
+# static-pie programs, the dynamic loader in the others). The floors' rows
+# are their runs without it.
 measured_environment=(GLIBC_TUNABLES=glibc.cpu.x86_rep_stosb_threshold=1048576)
+declare -A tunable_cost=()
+
+# start_of LINKAGE: the kind of C library start a program of that linkage
+# has, as the floor that is built for it: static, static-pie or dynamic.
+start_of() {
+  case $1 in
+  static | static-pie) echo "$1" ;;
+  *) echo dynamic ;;
+  esac
+}
 
 rows=()
 declare -A whole=() in_main=()
 
 # measure NAME LINKAGE PROGRAM: checks that PROGRAM writes the report, then
 # measures it and keeps a table row; what goes wrong goes to $unmeasured.
+# A floor's whole run is measured without the tunable, and with it to know
+# its cost; any other's with it, less that cost in its kind of start.
 measure() {
   local name=$1 linkage=$2 program=$3 rss size run_count main_count
+  local start with_tunable
+  start=$(start_of "$linkage")
   if [[ ! -x $program ]]; then
     unmeasured+=("$name: $program was not built")
     return
@@ -160,8 +183,27 @@ measure() {
     unmeasured+=("$name: $program does not write the expected report")
     return
   fi
-  if ! run_count=$(instructions run "$program" 2>"$out/why") ||
-    ! main_count=$(instructions main "$program" 2>"$out/why"); then
+  if [[ $name == floor/* ]]; then
+    if ! run_count=$(instructions run "$program" 2>"$out/why") ||
+      ! with_tunable=$(instructions run "$program" \
+        "${measured_environment[@]}" 2>"$out/why"); then
+      unmeasured+=("$name: $(<"$out/why")")
+      return
+    fi
+    tunable_cost[$start]=$((with_tunable - run_count))
+  elif [[ -z ${tunable_cost[$start]:-} ]]; then
+    unmeasured+=("$name: the tunable's cost in a $start start is unknown, \
+as floor/$start was not measured")
+    return
+  elif ! run_count=$(instructions run "$program" \
+    "${measured_environment[@]}" 2>"$out/why"); then
+    unmeasured+=("$name: $(<"$out/why")")
+    return
+  else
+    run_count=$((run_count - tunable_cost[$start]))
+  fi
+  if ! main_count=$(instructions main "$program" \
+    "${measured_environment[@]}" 2>"$out/why"); then
     unmeasured+=("$name: $(<"$out/why")")
     return
   fi
@@ -221,7 +263,7 @@ ratio() {
 comparison="$out/comparison"
 if built "$comparison" all -S "$root/bench" -B "$comparison" 2>"$out/why"
 then
-  for linkage in static static-pie; do
+  for linkage in static static-pie dynamic; do
     measure "floor/$linkage" "$linkage" "$comparison/floor_$linkage"
   done
   for linkage in static static-pie dynamic static-cxx; do
@@ -362,10 +404,24 @@ fi
 if ! chosen cuda; then
   echo "bench: the CUDA build's bound is not checked: its configuration" \
     "was not named"
-elif [[ -z $no_cuda_reason ]]; then
-  within cuda "the CUDA build's whole run (instructions)" "${whole[cuda]:-}" \
-    "$max_cuda_whole"
-else
+elif [[ -n $no_cuda_reason ]]; then
   echo "bench: the CUDA build's bound is not checked: $no_cuda_reason"
+else
+  # The toolkit's release, from what compiled main.o ("nvcc 13.0.88 with
+  # ..."): its major and minor numbers.
+  cuda_release=$(fact "$root/build/cuda" SORTDEMO_MAIN_COMPILER || true)
+  cuda_release=$(sed -n 's/^nvcc \([0-9]*\.[0-9]*\).*/\1/p' <<<"$cuda_release")
+  over_floor=""
+  if [[ -n ${whole[cuda]:-} && -n ${whole[floor/dynamic]:-} ]]; then
+    over_floor=$((whole[cuda] - whole[floor/dynamic]))
+  fi
+  if [[ -n ${max_cuda_over_dynamic_floor[$cuda_release]:-} ]]; then
+    within cuda "the CUDA build's whole run over the dynamic floor, with CUDA \
+$cuda_release," "$over_floor" "${max_cuda_over_dynamic_floor[$cuda_release]}"
+  else
+    echo "bench: the CUDA build's whole run over the dynamic floor is" \
+      "${over_floor:-not measured}; CUDA '${cuda_release:-unknown}' has no" \
+      "bound (the bounds are for the toolkits of the README's table)"
+  fi
 fi
 exit "$failed"

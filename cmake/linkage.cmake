@@ -56,6 +56,23 @@ function(sortdemo_link_as target linkage)
   elseif(NOT linkage STREQUAL "dynamic")
     message(FATAL_ERROR "sortdemo_link_as: no linkage '${linkage}'")
   endif()
+  # A position-independent program's start relocates the addresses in its
+  # data, one relocation entry each; packed (DT_RELR: binutils 2.38 and
+  # glibc 2.36 on), a few words cover them all. Where the program carries
+  # the C++ runtime, whose data hold many addresses, that pays: -6,900
+  # instructions of the default program's -static-pie start and -9,600 of
+  # the CUDA build's (static-cxx), on Debian 12 x86-64, and 40 to 60 KiB.
+  # A dynamically linked program's relocations are mostly of symbols, and
+  # its start took 300 more with them packed, so it is left as it is, as is
+  # every program where the linker lacks it.
+  if(linkage MATCHES "^static-(pie|cxx)$")
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX LINKER:-z,pack-relative-relocs
+                      SORTDEMO_LINKS_PACKED_RELOCATIONS)
+    if(SORTDEMO_LINKS_PACKED_RELOCATIONS)
+      target_link_options("${target}" PRIVATE LINKER:-z,pack-relative-relocs)
+    endif()
+  endif()
 endfunction()
 
 # sortdemo_choose_linkage(): sets SORTDEMO_LINKAGE and its fact, and for a
