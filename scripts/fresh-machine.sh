@@ -18,11 +18,12 @@
 # Debian's own toolkit instead, as a user installs it: contrib and non-free
 # enabled in its package sources, then apt-get install nvidia-cuda-toolkit
 # (about 8 GB installed; the downloaded packages are kept in the cache
-# directory for the next run). With --arch arm64 the machine is one of that
-# architecture, run through Debian's qemu-user-static (installed on this
+# directory for the next run). With --arch ARCH the machine is one of any
+# architecture that Debian releases: i386 runs natively on amd64, any
+# other but the host's through Debian's qemu-user-static (installed on this
 # machine where missing, its binfmt handler registered with the F flag);
-# there the configuration lint, which only checks the sources and takes
-# hours under emulation, is left out (the summary lists it as skipped). With
+# under emulation the configuration lint, which only checks the sources and
+# takes hours there, is left out (the summary lists it as skipped). With
 # --sudo-user the commands run as a user who has
 # sudo (installed, without a password) rather than as root; as bwrap keeps
 # sudo from gaining privileges, that machine is entered with chroot in a
@@ -33,8 +34,10 @@
 # the test command.
 #
 # usage: scripts/fresh-machine.sh 12|13|unstable|testing
-#          [--cuda-toolkit|--debian-cuda-toolkit] [--arch amd64|arm64]
+#          [--cuda-toolkit|--debian-cuda-toolkit] [--arch ARCH]
 #          [--sudo-user]
+#   ARCH  amd64, i386, arm64, armhf, armel, ppc64el, s390x, riscv64 or
+#         mips64el (the host's by default)
 #   SORTDEMO_FRESH_CACHE  where the tarballs and runs go
 #                         (default /var/tmp/sortdemo-fresh)
 
@@ -43,7 +46,7 @@ repository=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 usage() {
   echo "usage: scripts/fresh-machine.sh 12|13|unstable|testing" \
-    "[--cuda-toolkit|--debian-cuda-toolkit] [--arch amd64|arm64]" \
+    "[--cuda-toolkit|--debian-cuda-toolkit] [--arch ARCH]" \
     "[--sudo-user]" >&2
   exit 2
 }
@@ -88,11 +91,25 @@ done
 if [[ -n $toolkit ]] && $debian_toolkit; then
   usage
 fi
+# Every architecture that Debian releases, by the name of qemu's user-mode
+# emulator for it (armhf and armel are both qemu-arm); i386 runs natively on
+# an amd64 kernel, as does the host's own.
 case $arch in
 amd64) qemu_arch=x86_64 ;;
+i386) qemu_arch=i386 ;;
 arm64) qemu_arch=aarch64 ;;
+armhf | armel) qemu_arch=arm ;;
+ppc64el) qemu_arch=ppc64le ;;
+s390x) qemu_arch=s390x ;;
+riscv64) qemu_arch=riscv64 ;;
+mips64el) qemu_arch=mips64el ;;
 *) usage ;;
 esac
+emulated=true
+if [[ $arch == "$host_arch" ]] || [[ $host_arch == amd64 && $arch == i386 ]]
+then
+  emulated=false
+fi
 if [[ -n $toolkit && $arch != "$host_arch" ]]; then
   echo "fresh-machine: this machine's CUDA toolkit is for $host_arch," \
     "not $arch" >&2
@@ -115,7 +132,7 @@ done
 # A machine of another architecture runs through qemu-user-static, whose
 # binfmt handler must be registered with the F flag (the emulator opened at
 # registration), so that it works inside the machine's root too.
-if [[ $arch != "$host_arch" ]]; then
+if $emulated; then
   if [[ ! -f /usr/lib/binfmt.d/qemu-$qemu_arch.conf ]]; then
     echo "fresh-machine: installing qemu-user-static for $arch"
     apt-get update
@@ -204,7 +221,7 @@ fi
 # A new login's environment: nothing of this shell's.
 login=(env -i SHELL=/bin/bash TERM=dumb LANG=C.UTF-8
   PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin)
-if [[ $arch != "$host_arch" ]]; then
+if $emulated; then
   # clang-tidy alone takes hours under emulation, on sources that are the
   # same on every architecture.
   login+=(SORTDEMO_LEAVE_OUT=lint)
