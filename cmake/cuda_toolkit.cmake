@@ -5,7 +5,8 @@
 # cmake -P), so the skip decision of the test command, the benchmark, the
 # tests and a configure step by hand all take the same toolkit.
 #
-# Reads: CMAKE_CUDA_COMPILER, the environment's CUDACXX and PATH.
+# Reads: CMAKE_CUDA_COMPILER, CMAKE_CUDA_HOST_COMPILER, the environment's
+# CUDACXX, CUDAHOSTCXX and PATH.
 # Defines sortdemo_enable_cuda() (below), SORTDEMO_NO_CUDA_TOOLKIT_HINT, and
 # sortdemo_find_cuda_toolkit(), which sets, once a configure step however
 # often it is called:
@@ -13,6 +14,9 @@
 #   SORTDEMO_CUDA_TOOLKIT_DIR         the directory nvcc runs from, less bin
 #   SORTDEMO_NVCC_HOST_COMPILER       the host compiler nvcc hands host
 #                                     code to, such as "GCC 11.3.0"
+#   SORTDEMO_NVCC_HOST_COMPILER_PATH  that compiler, where
+#                                     CMAKE_CUDA_HOST_COMPILER or
+#                                     CUDAHOSTCXX names it
 #   SORTDEMO_NVCC_THRUST_INCLUDE_DIR  where the thrust/ headers that nvcc
 #                                     includes lie (a real path)
 #   SORTDEMO_NVCC_THRUST_VERSION      their release, such as 1.17.2
@@ -23,11 +27,14 @@
 #
 # Which nvcc: the one that CMAKE_CUDA_COMPILER or CUDACXX names, otherwise
 # nvcc on PATH, otherwise /usr/local/cuda/bin/nvcc, where NVIDIA's packages
-# put it without adding it to PATH. It is a toolkit only if it preprocesses
-# a probe as CUDA code (cmake/cuda_toolkit_probe.cu): a wrapper left behind
-# by a removed toolkit, or Debian's nvcc before a host compiler is
-# installed, answers --version but compiles nothing. The toolkit's Thrust is the one its nvcc
-# includes, read from the probe's preprocessed form, whatever the layout:
+# put it without adding it to PATH. Its host compiler is the one that
+# CMAKE_CUDA_HOST_COMPILER or CUDAHOSTCXX names, CMake's own ways of
+# choosing it (given to nvcc as -ccbin), otherwise nvcc's own choice. It is
+# a toolkit only if it preprocesses a probe as CUDA C++17, as the build
+# compiles (cmake/cuda_toolkit_probe.cu): a wrapper left behind by a
+# removed toolkit, or Debian's nvcc before a host compiler is installed,
+# answers --version but compiles nothing. The toolkit's Thrust is the one
+# its nvcc includes, read from the probe's preprocessed form, whatever the layout:
 # NVIDIA's packages put it inside the toolkit, Debian's nvcc compiles
 # Debian's libthrust-dev in /usr/include. CMake's own toolkit search
 # (FindCUDAToolkit) is not used: it looks elsewhere and differs between
@@ -68,6 +75,19 @@ function(sortdemo_find_cuda_toolkit)
     set(origin "'${nvcc}'")
   endif()
 
+  set(host_compiler_path "")
+  if(CMAKE_CUDA_HOST_COMPILER)
+    set(host_compiler_path "${CMAKE_CUDA_HOST_COMPILER}")
+    set(ccbin -ccbin "${CMAKE_CUDA_HOST_COMPILER}")
+    string(APPEND origin " with the host compiler "
+           "'${CMAKE_CUDA_HOST_COMPILER}' (CMAKE_CUDA_HOST_COMPILER)")
+  elseif(NOT "$ENV{CUDAHOSTCXX}" STREQUAL "")
+    set(host_compiler_path "$ENV{CUDAHOSTCXX}")
+    set(ccbin -ccbin "$ENV{CUDAHOSTCXX}")
+    string(APPEND origin " with the host compiler '$ENV{CUDAHOSTCXX}' "
+           "(CUDAHOSTCXX)")
+  endif()
+
   # Preprocessing the probe as CUDA code proves that nvcc runs with its host
   # compiler and finds the CUDA headers; --verbose adds the directory nvcc
   # runs from (_HERE_) to what it says on standard error. In the
@@ -78,7 +98,8 @@ function(sortdemo_find_cuda_toolkit)
   # the toolkit; the CUDA build compiles CUDA code as CMake enables the
   # language, and says there what fails.)
   execute_process(
-    COMMAND "${nvcc}" --verbose -x cu -E "${SORTDEMO_CUDA_TOOLKIT_PROBE}"
+    COMMAND "${nvcc}" ${ccbin} --verbose -std=c++17 -x cu -E
+            "${SORTDEMO_CUDA_TOOLKIT_PROBE}"
     RESULT_VARIABLE result
     OUTPUT_VARIABLE preprocessed
     ERROR_VARIABLE said)
@@ -106,7 +127,7 @@ function(sortdemo_find_cuda_toolkit)
   file(REAL_PATH "${CMAKE_MATCH_1}" thrust_include_dir)
   string(REGEX REPLACE "\n#[^\n]*" "" declarations "${preprocessed}")
   string(REGEX REPLACE "[ \t\r\n]+" " " declarations "${declarations}")
-  if(NOT declarations MATCHES "sortdemo_probe_thrust_version = ([0-9]+) ;")
+  if(NOT declarations MATCHES "sortdemo_probe_thrust_version = ([0-9]+) ?;")
     sortdemo_cuda_toolkit_fail("${origin} gives no THRUST_VERSION")
   endif()
   # THRUST_VERSION is major * 100000 + minor * 100 + patch.
@@ -127,6 +148,9 @@ function(sortdemo_find_cuda_toolkit)
       PARENT_SCOPE)
   set(SORTDEMO_NVCC_HOST_COMPILER
       "${host_compiler}"
+      PARENT_SCOPE)
+  set(SORTDEMO_NVCC_HOST_COMPILER_PATH
+      "${host_compiler_path}"
       PARENT_SCOPE)
   set(SORTDEMO_NVCC_THRUST_INCLUDE_DIR
       "${thrust_include_dir}"
@@ -153,6 +177,13 @@ macro(sortdemo_enable_cuda)
   set(CMAKE_CUDA_COMPILER
       "${SORTDEMO_NVCC}"
       CACHE FILEPATH "The CUDA toolkit's nvcc")
+  # A host compiler named by CUDAHOSTCXX stays the tree's, as the compiler
+  # does, so that the next configure step's search takes it too.
+  if(SORTDEMO_NVCC_HOST_COMPILER_PATH)
+    set(CMAKE_CUDA_HOST_COMPILER
+        "${SORTDEMO_NVCC_HOST_COMPILER_PATH}"
+        CACHE FILEPATH "The host compiler that nvcc is given")
+  endif()
   enable_language(CUDA)
   message(STATUS "sortdemo: CUDA toolkit in ${SORTDEMO_CUDA_TOOLKIT_DIR}: "
                  "${SORTDEMO_NVCC} compiles host code with "

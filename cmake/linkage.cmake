@@ -35,9 +35,12 @@
 function(sortdemo_link_as target linkage)
   if(linkage STREQUAL "static-cxx")
     # --gc-sections leaves out the parts of the static C++ runtime that
-    # nothing calls, and with them their relocations at start-up.
+    # nothing calls, and with them their relocations at start-up;
+    # --as-needed, the shared libraries that nothing uses, such as the libm
+    # that clang++ (unlike Debian's g++, which passes it by default) links
+    # for the C++ runtime.
     target_link_options("${target}" PRIVATE -static-libstdc++ -static-libgcc
-                        LINKER:--gc-sections)
+                        LINKER:--gc-sections LINKER:--as-needed)
   elseif(linkage STREQUAL "static-pie")
     set_target_properties("${target}" PROPERTIES POSITION_INDEPENDENT_CODE ON)
     get_target_property(libraries "${target}" LINK_LIBRARIES)

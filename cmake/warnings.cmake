@@ -4,7 +4,8 @@
 # (the program, the test programs, the probe, the benchmark's comparison
 # programs). Thrust's headers come in as system headers and are not judged.
 #
-# Reads: nothing. Sets: the target sortdemo_warnings.
+# Reads: SORTDEMO_NVCC_HOST_COMPILER (cmake/cuda_toolkit.cmake). Sets: the
+# target sortdemo_warnings.
 
 # The flags for C and C++ alike (C: the benchmark's floor).
 set(sortdemo_warning_flags
@@ -25,6 +26,14 @@ set(sortdemo_warning_flags
 # includes use C casts (so -Wold-style-cast, below, stays with C++ alone).
 set(sortdemo_nvcc_host_flags ${sortdemo_warning_flags})
 list(REMOVE_ITEM sortdemo_nvcc_host_flags -Wpedantic -Wmissing-declarations)
+# A clang host compiler (CUDAHOSTCXX=clang++) also reads the CUDA runtime's
+# math headers, which nvcc includes as code of the unit rather than as
+# system headers, under -Wshadow, and finds their parameters shadowing
+# global functions (crt/math_functions.hpp); clang++ judges the project's
+# own names in the clang configurations.
+if(SORTDEMO_NVCC_HOST_COMPILER MATCHES "^clang ")
+  list(REMOVE_ITEM sortdemo_nvcc_host_flags -Wshadow)
+endif()
 list(JOIN sortdemo_nvcc_host_flags "," sortdemo_nvcc_host_flags)
 
 add_library(sortdemo_warnings INTERFACE)

@@ -32,6 +32,15 @@ refused cuda-with-nvcc-that-cannot-compile \
   "SORTDEMO_CUDA is ON but no CUDA compiler was found: the CUDA compiler \
 '$work/nvcc' (CUDACXX) cannot compile: gcc: No such file or directory" \
   env CUDACXX="$work/nvcc" -- -DSORTDEMO_CUDA=ON
+# The host compiler that CMake's CUDAHOSTCXX names is the one the toolkit
+# search gives nvcc: in the CUDA build, with its nvcc.
+if [[ -n ${SORTDEMO_NVCC:-} ]]; then
+  configure cuda-with-a-missing-host-compiler env CUDACXX="$SORTDEMO_NVCC" \
+    CUDAHOSTCXX=/nonexistent/c++ -- -DSORTDEMO_CUDA=ON
+  expect_message cuda-with-a-missing-host-compiler 1 "SORTDEMO_CUDA is ON but \
+no CUDA compiler was found: the CUDA compiler '$SORTDEMO_NVCC' (CUDACXX) with \
+the host compiler '/nonexistent/c++' (CUDAHOSTCXX) cannot compile:"
+fi
 refused memcheck-static \
   "memcheck cannot watch the allocator of a static program" \
   -- -DSORTDEMO_MEMCHECK=ON -DSORTDEMO_STATIC=ON
