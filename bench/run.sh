@@ -24,23 +24,33 @@ report="$root/tests/expected_report.txt"
 # ---- Bounds ----
 
 # The default program's whole run less the floor's (its own work: main, and
-# the C++ runtime's start and exit), by the linkage that the build chose
-# (cmake/linkage.cmake says why each starts as it does). The difference,
-# not the ratio, is bounded: the floor is the C library's start, which
-# differs by processor family (on x86-64 it probes the caches, which arm64
-# does not), while the program's own work is about the same on every
-# architecture. Measured: -static 40,142 on Debian 12 x86-64 and 37,472 on
-# arm64; -static-pie 46,094 on Debian 13 x86-64 and 41,006 on arm64. Its
-# instructions inside main (the three sorts and the report's formatted
-# writes), with Debian's Thrust. The CUDA build's whole run less the
-# dynamically linked floor's (the C start it is built on), by the CUDA
+# the C++ runtime's start and exit), by the architecture (dpkg's name) and
+# the linkage that the build chose (cmake/linkage.cmake says why each
+# starts as it does). The difference, not the ratio, is bounded: the floor
+# is the C library's start, which differs by processor family (on x86-64
+# it probes the caches, which arm64 does not), while the program's own
+# work differs less. Measured: -static 40,142 on Debian 12 x86-64 and
+# 37,472 on arm64; -static-pie 46,094 on Debian 13 x86-64 and 41,006 on
+# arm64 (amd64 and arm64 share their bounds). Its instructions inside main
+# (the three sorts and the report's formatted writes), with Debian's
+# Thrust, by architecture. The CUDA build's whole run less the dynamically
+# linked floor's (the C start it is built on), by architecture and the CUDA
 # release that compiled it, as each toolkit's build costs its own:
 # measured, 13.0 (NVIDIA's) 239,713 on Debian 12 x86-64. Each leaves a
 # little room above the largest figure measured when it was set, so that a
-# regression fails.
-declare -A max_default_over_floor=([static]=41000 [static-pie]=47000)
-max_default_in_main=40500
-declare -A max_cuda_over_dynamic_floor=([13.0]=245000)
+# regression fails. A figure that has no bound here, on an architecture or
+# with a toolkit not measured, is shown and not checked, and the run says
+# so.
+# shellcheck disable=SC2034 # read through bounded's name reference
+declare -A max_default_over_floor=(
+  [amd64/static]=41000 [amd64/static-pie]=47000
+  [arm64/static]=41000 [arm64/static-pie]=47000
+)
+# shellcheck disable=SC2034
+declare -A max_default_in_main=([amd64]=40500 [arm64]=40500)
+# shellcheck disable=SC2034
+declare -A max_cuda_over_dynamic_floor=([amd64/13.0]=245000)
+architecture=$(dpkg --print-architecture 2>/dev/null || uname -m)
 
 check=false
 if [[ ${1:-} == --check ]]; then
@@ -260,13 +270,22 @@ ratio() {
 
 # ---- Build and measure ----
 
+# The linkages that this toolchain links (bench/CMakeLists.txt lists them):
+# a program of another one is not measured, which the run says.
 comparison="$out/comparison"
+linkages=""
 if built "$comparison" all -S "$root/bench" -B "$comparison" 2>"$out/why"
 then
-  for linkage in static static-pie dynamic; do
-    measure "floor/$linkage" "$linkage" "$comparison/floor_$linkage"
-  done
+  linkages=" $(tr '\n' ' ' <"$comparison/linkages.txt") "
   for linkage in static static-pie dynamic static-cxx; do
+    if [[ $linkages != *" $linkage "* ]]; then
+      echo "bench: this toolchain cannot link -$linkage, so no program" \
+        "of that linkage is measured"
+      continue
+    fi
+    if [[ $linkage != static-cxx ]]; then
+      measure "floor/$linkage" "$linkage" "$comparison/floor_$linkage"
+    fi
     measure "std_sort_reference/$linkage" "$linkage" \
       "$comparison/std_sort_reference_$linkage"
   done
@@ -282,7 +301,11 @@ if chosen default; then
   default_linkage=$(fact "$root/build/default" SORTDEMO_LINKAGE \
     2>/dev/null || true)
   case $default_linkage in
-  static) measure_linked default/static-pie static-pie ;;
+  static)
+    if [[ $linkages == *" static-pie "* ]]; then
+      measure_linked default/static-pie static-pie
+    fi
+    ;;
   static-pie) measure_linked default/static static ;;
   esac
 fi
@@ -377,6 +400,19 @@ within() {
   fi
 }
 
+# bounded FIGURE VALUE KEY BOUNDS_ARRAY PRESET: holds VALUE to the bound of
+# KEY in the named array, or says that there is none.
+bounded() {
+  local figure=$1 value=$2 key=$3 preset=$5
+  local -n bounds=$4
+  if [[ -n ${bounds[$key]:-} ]]; then
+    within "$preset" "$figure (the bound for $key)" "$value" "${bounds[$key]}"
+  else
+    echo "bench: $figure is ${value:-not measured}; there is no bound for" \
+      "$key, so it is not checked"
+  fi
+}
+
 if ! chosen default; then
   echo "bench: the default program's bounds are not checked: its" \
     "configuration was not named"
@@ -384,22 +420,15 @@ elif [[ -z $default_linkage ]]; then
   echo "bench: the default program's whole run over the floor is not" \
     "checked, as its build gave no linkage" >&2
   failed=1
-elif [[ -n ${max_default_over_floor[$default_linkage]:-} ]]; then
+else
   over_floor=""
   if [[ -n ${whole[default]:-} && -n $floor ]]; then
     over_floor=$((whole[default] - floor))
   fi
-  within default \
-    "the default program's whole run over the floor, linked -$default_linkage," \
-    "$over_floor" "${max_default_over_floor[$default_linkage]}"
-else
-  echo "bench: the default program is linked '$default_linkage', which has" \
-    "no bound" >&2
-  failed=1
-fi
-if chosen default; then
-  within default "the default program's instructions inside main" \
-    "${in_main[default]:-}" "$max_default_in_main"
+  bounded "the default program's whole run over the floor" "$over_floor" \
+    "$architecture/$default_linkage" max_default_over_floor default
+  bounded "the default program's instructions inside main" \
+    "${in_main[default]:-}" "$architecture" max_default_in_main default
 fi
 if ! chosen cuda; then
   echo "bench: the CUDA build's bound is not checked: its configuration" \
@@ -415,13 +444,8 @@ else
   if [[ -n ${whole[cuda]:-} && -n ${whole[floor/dynamic]:-} ]]; then
     over_floor=$((whole[cuda] - whole[floor/dynamic]))
   fi
-  if [[ -n ${max_cuda_over_dynamic_floor[$cuda_release]:-} ]]; then
-    within cuda "the CUDA build's whole run over the dynamic floor, with CUDA \
-$cuda_release," "$over_floor" "${max_cuda_over_dynamic_floor[$cuda_release]}"
-  else
-    echo "bench: the CUDA build's whole run over the dynamic floor is" \
-      "${over_floor:-not measured}; CUDA '${cuda_release:-unknown}' has no" \
-      "bound (the bounds are for the toolkits of the README's table)"
-  fi
+  bounded "the CUDA build's whole run over the dynamic floor" \
+    "$over_floor" "$architecture/${cuda_release:-an unknown CUDA release}" \
+    max_cuda_over_dynamic_floor cuda
 fi
 exit "$failed"

@@ -2,7 +2,9 @@
 // Tells how this toolchain's static start-up registers a program's frames
 // with the unwinder (libgcc), which decides whether a static program starts
 // cheaper linked -static or -static-pie. Linked -static with
-// --wrap=__register_frame_info, it prints two flags, "S W":
+// --wrap=__register_frame_info and --wrap=__register_frame_info_bases (the
+// start files call one or the other: i386's pass the bases that its
+// pointer encodings need), it prints two flags, "S W":
 //   S  1 when the start files registered the program's frames before main
 //      (a -static start does; a -static-pie start finds them through the
 //      PT_GNU_EH_FRAME header instead, only when something unwinds);
@@ -29,6 +31,12 @@
 // NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 extern "C" void __real___register_frame_info(const void* begin, void* object);
 extern "C" void __wrap___register_frame_info(const void* begin, void* object);
+extern "C" void __real___register_frame_info_bases(const void* begin,
+                                                   void* object, void* text,
+                                                   void* data);
+extern "C" void __wrap___register_frame_info_bases(const void* begin,
+                                                   void* object, void* text,
+                                                   void* data);
 // NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 
 namespace {
@@ -47,6 +55,13 @@ alignas(16) unsigned char registration_record[256];
 extern "C" void __wrap___register_frame_info(const void* begin, void* object) {
   registered_at_start = true;
   __real___register_frame_info(begin, object);
+}
+
+extern "C" void __wrap___register_frame_info_bases(const void* begin,
+                                                   void* object, void* text,
+                                                   void* data) {
+  registered_at_start = true;
+  __real___register_frame_info_bases(begin, object, text, data);
 }
 
 int main() {

@@ -118,6 +118,7 @@ function(sortdemo_choose_linkage)
       SOURCES "${PROJECT_SOURCE_DIR}/cmake/frame_registration_probe.cpp"
       NO_CACHE
       LINK_OPTIONS -static LINKER:--wrap=__register_frame_info
+                   LINKER:--wrap=__register_frame_info_bases
       RUN_OUTPUT_VARIABLE probe_output)
     set(cheaper_static ", so -static, which needs no self-relocation, \
 starts cheaper")

@@ -60,6 +60,8 @@ scripts/install-deps.sh test
 # with cuda in its name is built with the CUDA toolkit, whose nvcc every
 # configure step and the benchmark are given as CUDACXX.
 source scripts/find-cuda-toolkit.sh
+work_dir=$(mktemp -d)
+trap 'rm -rf "$work_dir"' EXIT
 skip_reason() {
   if [[ " ${SORTDEMO_LEAVE_OUT:-} " == *" $1 "* ]]; then
     echo "left out by SORTDEMO_LEAVE_OUT"
@@ -67,13 +69,31 @@ skip_reason() {
   fi
   case $1 in
   *cuda*) echo "$no_cuda_reason" ;;
-  memcheck)
-    if ! valgrind --version >/dev/null 2>&1; then
-      echo "valgrind is not installed"
-    fi
-    ;;
+  memcheck) echo "$no_valgrind_reason" ;;
+  asan-ubsan) echo "$no_sanitizers_reason" ;;
   esac
 }
+
+# What valgrind and the sanitizers need, which some machines lack: apt has
+# no valgrind for every architecture, and under some emulators it cannot
+# run a program; GCC has no sanitizer runtime for every architecture
+# (Debian 12's mips64el). Each is probed once, as the configurations and
+# the benchmark use it.
+no_valgrind_reason=""
+if ! command -v valgrind >/dev/null; then
+  no_valgrind_reason="valgrind is not installed"
+elif ! timeout 300 valgrind --tool=none --quiet true \
+  >"$work_dir/valgrind.out" 2>&1; then
+  no_valgrind_reason="valgrind cannot run a program here: \
+$(sed -n 1p "$work_dir/valgrind.out")"
+fi
+no_sanitizers_reason=""
+printf 'int main() { return 0; }\n' >"$work_dir/sanitized.cpp"
+if ! g++ -fsanitize=address,undefined -o "$work_dir/sanitized" \
+  "$work_dir/sanitized.cpp" >"$work_dir/sanitized.out" 2>&1; then
+  no_sanitizers_reason="g++ cannot link a program with AddressSanitizer \
+and UndefinedBehaviorSanitizer here: $(sed -n 1p "$work_dir/sanitized.out")"
+fi
 
 passed=()
 failed=()
@@ -109,9 +129,9 @@ for configuration in "${configurations[@]}"; do
 done
 
 echo "==== benchmark"
-if ! valgrind --version >/dev/null 2>&1; then
-  echo "==== benchmark: skipped: valgrind is not installed"
-  skipped+=("benchmark (valgrind is not installed)")
+if [[ -n $no_valgrind_reason ]]; then
+  echo "==== benchmark: skipped: $no_valgrind_reason"
+  skipped+=("benchmark ($no_valgrind_reason)")
 elif ((${#built[@]} == 0)); then
   echo "==== benchmark: skipped: no configuration was built"
   skipped+=("benchmark (no configuration was built)")
