@@ -42,11 +42,29 @@ test)
   ;;
 esac
 
+# installed PACKAGE: whether dpkg has PACKAGE installed.
+installed() {
+  [[ $(dpkg-query --show --showformat='${db:Status-Status}' "$1" \
+    2>/dev/null || true) == installed ]]
+}
+
+# Debian's CUDA toolkit depends on one of several host compilers, the g++
+# it was built for first (Debian 12's: "g++-11 | clang-14 | ..."). Where
+# another one met that dependency (clang, which the tests install, before
+# the toolkit), its nvcc finds no g++ that it takes and compiles nothing;
+# so where the toolkit is installed, so is its first g++.
+if installed nvidia-cuda-toolkit; then
+  toolkit_host=$(dpkg-query --show --showformat='${Depends}' \
+    nvidia-cuda-toolkit 2>/dev/null | tr ',|' '\n' |
+    sed -n 's/^ *\(g++-[0-9][0-9]*\)\( .*\)\{0,1\}$/\1/p' | sed -n 1p)
+  if [[ -n $toolkit_host ]]; then
+    packages+=("$toolkit_host")
+  fi
+fi
+
 missing=()
 for package in "${packages[@]}"; do
-  state=$(dpkg-query --show --showformat='${db:Status-Status}' "$package" \
-    2>/dev/null || true)
-  if [[ $state != installed ]]; then
+  if ! installed "$package"; then
     missing+=("$package")
   fi
 done

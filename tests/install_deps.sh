@@ -4,12 +4,15 @@
 # missing and apt can install; where apt has no candidate for a package
 # that the build needs it installs nothing, names the package and fails,
 # and for Thrust says what works instead, unless the environment names
-# another Thrust; a test tool without a candidate is named and left out. A
-# user whose sudo needs a password, without a terminal, is told what to
-# install. apt, dpkg and sudo are stand-ins here that record what they are
-# asked (apt-get names http://mirror.invalid/debian/ as its Debian archive): every package is missing unless INSTALLED is set, and the packages
-# in NO_CANDIDATE have no candidate. The packages expected are the ones
-# that the script asked dpkg about, in its order.
+# another Thrust; a test tool without a candidate is named and left out;
+# Debian's CUDA toolkit gets the g++ it was built for. A user whose sudo
+# needs a password, without a terminal, is told what to install. apt, dpkg
+# and sudo are stand-ins here that record what they are asked (apt-get
+# names http://mirror.invalid/debian/ as its Debian archive): every package
+# is missing unless INSTALLED is set, the packages in NO_CANDIDATE have no
+# candidate, and Debian's CUDA toolkit is installed, with those
+# dependencies, where TOOLKIT_DEPENDS names them. The packages expected are
+# the ones that the script asked dpkg about, in its order.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
@@ -17,7 +20,10 @@ fakes=$work/bin
 mkdir -p "$fakes"
 # shellcheck disable=SC2016 # the stand-ins expand their own arguments
 {
-  printf '%s\n' '#!/bin/sh' 'echo "$3" >>"$QUERY_LOG"' \
+  printf '%s\n' '#!/bin/sh' 'if [ "$3" = nvidia-cuda-toolkit ]; then' \
+    '  case $2 in *Depends*) echo "$TOOLKIT_DEPENDS" ;;' \
+    '  *) if [ -n "$TOOLKIT_DEPENDS" ]; then echo installed; fi ;; esac' \
+    '  exit 0; fi' 'echo "$3" >>"$QUERY_LOG"' \
     'if [ -n "$INSTALLED" ]; then echo installed; else echo not-installed; fi' \
     >"$fakes/dpkg-query"
   printf '%s\n' '#!/bin/sh' 'if [ "$1" = indextargets ]; then' \
@@ -35,7 +41,7 @@ chmod +x "$fakes"/*
 # in_stand_ins CMD...: runs CMD with the stand-ins first on PATH, logging to
 # $work/apt.log and $work/query.log, with no Thrust named.
 in_stand_ins=(env -u Thrust_DIR -u CUDACXX -u INSTALLED -u NO_CANDIDATE
-  -u SUDO_NEEDS_PASSWORD PATH="$fakes:$PATH" APT_LOG="$work/apt.log"
+  -u SUDO_NEEDS_PASSWORD -u TOOLKIT_DEPENDS PATH="$fakes:$PATH" APT_LOG="$work/apt.log"
   QUERY_LOG="$work/query.log")
 
 # packages_of WHAT: sets $packages to the packages that install-deps.sh WHAT
@@ -115,6 +121,10 @@ installs test-tool-left-out      test  valgrind              ""                 
   "${update}$install ${test_packages/ valgrind/}"$'\n' err \
   "sortdemo: apt has no candidate for valgrind on this machine; the tests \
 that need it skip themselves"
+installs debian-toolkit-gets-its-g++ build "" \
+  "TOOLKIT_DEPENDS=nvidia-cuda-dev (= 11.8), g++-11 | clang-14 | g++-10, libc6" 0 \
+  "${update}$install $build_packages g++-11"$'\n' out \
+  "sortdemo: installing $build_packages g++-11"
 installs build-package-refused-for-test test "valgrind cmake" ""                1 "$update" err \
   "sortdemo: apt has no candidate for cmake on this machine, so nothing was \
 installed"
