@@ -5,10 +5,11 @@
 # the cache or a tool's messages. Each concern declares its own facts with
 # sortdemo_build_fact(), beside the code that decides them. A
 # multi-configuration generator's tree has a file for each configuration,
-# build-facts-CONFIG.txt, and build-facts.txt is its default
+# CONFIG/build-facts.txt, and build-facts.txt at its top is its default
 # configuration's (CMAKE_DEFAULT_BUILD_TYPE, cmake/build_type.cmake).
 #
-# Reads: the generator. Sets: sortdemo_build_fact(),
+# Reads: SORTDEMO_CONFIG_DIR and sortdemo_multi_config
+# (cmake/build_type.cmake). Sets: sortdemo_build_fact(),
 # sortdemo_write_build_facts(), which writes the files at generate time, so
 # a VALUE may be a generator expression such as $<TARGET_FILE:...>, the
 # fact SORTDEMO_CONFIG (the configuration built, $<CONFIG>), and
@@ -26,12 +27,7 @@ function(sortdemo_build_fact name value)
 endfunction()
 
 sortdemo_build_fact(SORTDEMO_CONFIG "$<CONFIG>")
-get_property(sortdemo_multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
-if(sortdemo_multi_config)
-  set(SORTDEMO_BUILD_FACTS "${PROJECT_BINARY_DIR}/build-facts-$<CONFIG>.txt")
-else()
-  set(SORTDEMO_BUILD_FACTS "${PROJECT_BINARY_DIR}/build-facts.txt")
-endif()
+set(SORTDEMO_BUILD_FACTS "${SORTDEMO_CONFIG_DIR}/build-facts.txt")
 
 # sortdemo_write_build_facts(): writes every fact declared so far.
 function(sortdemo_write_build_facts)

@@ -7,8 +7,11 @@
 #
 # Reads: CMAKE_BUILD_TYPE, CMAKE_DEFAULT_BUILD_TYPE, the generator. Sets
 # CMAKE_BUILD_TYPE in the cache where a single-configuration generator has
-# none, and CMAKE_DEFAULT_BUILD_TYPE where a multi-configuration one has
-# none.
+# none, CMAKE_DEFAULT_BUILD_TYPE where a multi-configuration one has none,
+# sortdemo_multi_config (whether the generator is one), and
+# SORTDEMO_CONFIG_DIR, where a configuration's own files go (its build
+# facts and main.o): the tree's top, or in a multi-configuration tree, the
+# configuration's directory.
 
 get_property(sortdemo_multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
 if(sortdemo_multi_config AND NOT CMAKE_DEFAULT_BUILD_TYPE)
@@ -19,4 +22,9 @@ elseif(NOT sortdemo_multi_config AND NOT CMAKE_BUILD_TYPE)
   set(CMAKE_BUILD_TYPE
       Release
       CACHE STRING "Build type" FORCE)
+endif()
+if(sortdemo_multi_config)
+  set(SORTDEMO_CONFIG_DIR "${PROJECT_BINARY_DIR}/$<CONFIG>")
+else()
+  set(SORTDEMO_CONFIG_DIR "${PROJECT_BINARY_DIR}")
 endif()

@@ -2,7 +2,8 @@
 # The object module main: the program's whole logic, a deliverable of its
 # own, from which the program and the test programs are linked.
 #
-# Reads: SORTDEMO_CUDA, the compilers. Sets: the target main (compiled as
+# Reads: SORTDEMO_CUDA, SORTDEMO_CONFIG_DIR (cmake/build_type.cmake), the
+# compilers. Sets: the target main (compiled as
 # sortdemo_thrust_code() says), the target main_object, which leaves the
 # module as main.o at the top of the build tree, where a user looks for it
 # (in a multi-configuration tree, at the top of each configuration's),
@@ -12,13 +13,7 @@
 add_library(main OBJECT main.cpp)
 sortdemo_thrust_code(main)
 
-# A multi-configuration generator's tree has one for each configuration.
-get_property(sortdemo_multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
-if(sortdemo_multi_config)
-  set(SORTDEMO_OBJECT_FILE "${PROJECT_BINARY_DIR}/$<CONFIG>/main.o")
-else()
-  set(SORTDEMO_OBJECT_FILE "${PROJECT_BINARY_DIR}/main.o")
-endif()
+set(SORTDEMO_OBJECT_FILE "${SORTDEMO_CONFIG_DIR}/main.o")
 add_custom_command(
   OUTPUT "${SORTDEMO_OBJECT_FILE}"
   COMMAND "${CMAKE_COMMAND}" -E copy "$<TARGET_OBJECTS:main>"

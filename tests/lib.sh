@@ -6,7 +6,7 @@
 #
 # CTest names the build tree as SORTDEMO_BUILD_DIR and the facts file of
 # the configuration tested as SORTDEMO_BUILD_FACTS (build-facts.txt, or
-# build-facts-CONFIG.txt in a multi-configuration tree), and each line
+# CONFIG/build-facts.txt in a multi-configuration tree), and each line
 # NAME=VALUE of it (cmake/build_facts.cmake says how each concern declares
 # its own) becomes the variable NAME, exported:
 #   SORTDEMO_PROGRAM         the program
