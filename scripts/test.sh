@@ -79,20 +79,35 @@ skip_reason() {
 # run a program; GCC has no sanitizer runtime for every architecture
 # (Debian 12's mips64el). Each is probed once, as the configurations and
 # the benchmark use it.
+# why_failed STATUS FILE: the first line that a failed probe wrote in FILE,
+# or where it wrote nothing, its exit status.
+why_failed() {
+  local line
+  line=$(sed -n 1p "$2")
+  echo "${line:-exit status $1}"
+}
 no_valgrind_reason=""
 if ! command -v valgrind >/dev/null; then
   no_valgrind_reason="valgrind is not installed"
-elif ! timeout 300 valgrind --tool=none --quiet true \
-  >"$work_dir/valgrind.out" 2>&1; then
-  no_valgrind_reason="valgrind cannot run a program here: \
-$(sed -n 1p "$work_dir/valgrind.out")"
+else
+  probe_status=0
+  timeout 300 valgrind --tool=none --quiet true >"$work_dir/valgrind.out" \
+    2>&1 || probe_status=$?
+  if ((probe_status != 0)); then
+    no_valgrind_reason="valgrind cannot run a program here: \
+$(why_failed "$probe_status" "$work_dir/valgrind.out")"
+  fi
 fi
 no_sanitizers_reason=""
 printf 'int main() { return 0; }\n' >"$work_dir/sanitized.cpp"
-if ! g++ -fsanitize=address,undefined -o "$work_dir/sanitized" \
-  "$work_dir/sanitized.cpp" >"$work_dir/sanitized.out" 2>&1; then
+probe_status=0
+g++ -fsanitize=address,undefined -o "$work_dir/sanitized" \
+  "$work_dir/sanitized.cpp" >"$work_dir/sanitized.out" 2>&1 ||
+  probe_status=$?
+if ((probe_status != 0)); then
   no_sanitizers_reason="g++ cannot link a program with AddressSanitizer \
-and UndefinedBehaviorSanitizer here: $(sed -n 1p "$work_dir/sanitized.out")"
+and UndefinedBehaviorSanitizer here: \
+$(why_failed "$probe_status" "$work_dir/sanitized.out")"
 fi
 
 passed=()
