@@ -126,9 +126,17 @@ starts cheaper")
       check_linker_flag(CXX -static-pie SORTDEMO_LINKS_STATIC_PIE)
     endif()
     if(NOT probe_built OR NOT probe_status EQUAL 0)
+      # Without .eh_frame registration (ARM's own unwinding tables), the
+      # probe does not link; where -static-pie does not either, there is
+      # no choice to make.
+      check_linker_flag(CXX -static-pie SORTDEMO_LINKS_STATIC_PIE)
       set(linkage static)
-      set(reason "the frame registration probe could not be built or run, \
-so the usual one is taken")
+      if(SORTDEMO_LINKS_STATIC_PIE)
+        set(reason "the frame registration probe could not be built or \
+run, so the usual one is taken")
+      else()
+        set(reason "this toolchain cannot link -static-pie")
+      endif()
     elseif(probe_output MATCHES "^1 1" AND SORTDEMO_LINKS_STATIC_PIE)
       set(linkage static-pie)
       set(reason "this toolchain's -static start registers the frames with \

@@ -77,8 +77,9 @@ skip_reason() {
 # What valgrind and the sanitizers need, which some machines lack: apt has
 # no valgrind for every architecture, and under some emulators it cannot
 # run a program; GCC has no sanitizer runtime for every architecture
-# (Debian 12's mips64el). Each is probed once, as the configurations and
-# the benchmark use it.
+# (Debian 12's mips64el and armel), and under qemu's emulator
+# LeakSanitizer cannot start. Each is probed once, as the configurations
+# and the benchmark use it.
 # why_failed STATUS FILE: the first line that a failed probe wrote in FILE,
 # or where it wrote nothing, its exit status.
 why_failed() {
@@ -108,6 +109,14 @@ if ((probe_status != 0)); then
   no_sanitizers_reason="g++ cannot link a program with AddressSanitizer \
 and UndefinedBehaviorSanitizer here: \
 $(why_failed "$probe_status" "$work_dir/sanitized.out")"
+else
+  timeout 120 "$work_dir/sanitized" >"$work_dir/sanitized.out" 2>&1 ||
+    probe_status=$?
+  if ((probe_status != 0)); then
+    no_sanitizers_reason="a program with AddressSanitizer and \
+UndefinedBehaviorSanitizer cannot run here: \
+$(why_failed "$probe_status" "$work_dir/sanitized.out")"
+  fi
 fi
 
 passed=()
