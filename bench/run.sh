@@ -29,27 +29,42 @@ report="$root/tests/expected_report.txt"
 # starts as it does). The difference, not the ratio, is bounded: the floor
 # is the C library's start, which differs by processor family (on x86-64
 # it probes the caches, which arm64 does not), while the program's own
-# work differs less. Measured: -static 40,142 on Debian 12 x86-64 and
-# 37,472 on arm64; -static-pie 46,094 on Debian 13 x86-64 and 41,006 on
-# arm64 (amd64 and arm64 share their bounds). Its instructions inside main
-# (the three sorts and the report's formatted writes), with Debian's
-# Thrust, by architecture. The CUDA build's whole run less the dynamically
-# linked floor's (the C start it is built on), by architecture and the CUDA
-# release that compiled it, as each toolkit's build costs its own:
-# measured, 13.0 (NVIDIA's) 239,713 on Debian 12 x86-64. Each leaves a
-# little room above the largest figure measured when it was set, so that a
-# regression fails. A figure that has no bound here, on an architecture or
-# with a toolkit not measured, is shown and not checked, and the run says
-# so.
+# work differs less. Its instructions inside main (the three sorts and the
+# report's formatted writes), with Debian's Thrust, by architecture. The
+# CUDA build's whole run less the dynamically linked floor's (the C start
+# it is built on), by architecture and the CUDA release that compiled it,
+# as each toolkit's build costs its own. Measured on fresh machines (over
+# the floor, inside main):
+#   amd64    -static 40,169 (12), -static-pie 44,048 (13) and 41,562
+#            (unstable); inside main 39,809 (12), 39,577 (13), 37,458
+#   arm64    -static 37,472 (12), -static-pie 41,006 (13, before its
+#            relocations were packed); inside main 37,833 and 37,542
+#            (amd64 and arm64 share their bounds)
+#   i386     -static-pie 48,722, inside main 42,585 (13)
+#   armhf    -static 38,248, inside main 37,429 (13)
+#   ppc64el  -static 38,180, inside main 37,895 (12)
+#   s390x    -static 63,086, inside main 63,437 (12, big-endian)
+#   CUDA     11.8 (Debian's) 152,110 on 12; 12.4 (Debian's) 153,400 on 13
+#            and 159,055 on unstable; 13.0 (NVIDIA's) 239,713 on 12 and
+#            235,872 on 13; all on amd64
+# armel, riscv64 and mips64el have no valgrind that runs, so no figures.
+# Each bound leaves about 2% above the largest figure measured when it was
+# set, so that a regression fails. A figure that has no bound here, on an
+# architecture or with a toolkit not measured, is shown and not checked,
+# and the run says so.
 # shellcheck disable=SC2034 # read through bounded's name reference
 declare -A max_default_over_floor=(
-  [amd64/static]=41000 [amd64/static-pie]=47000
+  [amd64/static]=41000 [amd64/static-pie]=45000
   [arm64/static]=41000 [arm64/static-pie]=47000
+  [i386/static-pie]=49700 [armhf/static]=39100 [ppc64el/static]=39000
+  [s390x/static]=64400
 )
 # shellcheck disable=SC2034
-declare -A max_default_in_main=([amd64]=40500 [arm64]=40500)
+declare -A max_default_in_main=([amd64]=40500 [arm64]=40500 [i386]=43500
+  [armhf]=38200 [ppc64el]=38700 [s390x]=64800)
 # shellcheck disable=SC2034
-declare -A max_cuda_over_dynamic_floor=([amd64/13.0]=245000)
+declare -A max_cuda_over_dynamic_floor=([amd64/11.8]=155200
+  [amd64/12.4]=162300 [amd64/13.0]=245000)
 architecture=$(dpkg --print-architecture 2>/dev/null || uname -m)
 
 check=false
