@@ -37,9 +37,9 @@ report="$root/tests/expected_report.txt"
 # the floor, inside main):
 #   amd64    -static 40,169 (12), -static-pie 44,048 (13) and 41,562
 #            (unstable); inside main 39,809 (12), 39,577 (13), 37,458
-#   arm64    -static 37,472 (12), -static-pie 41,006 (13, before its
-#            relocations were packed); inside main 37,833 and 37,542
-#            (amd64 and arm64 share their bounds)
+#   arm64    -static 37,472 (12), -static-pie 41,443 (13); inside main
+#            37,833 (12) and 37,542 (13) (its -static and inside-main
+#            bounds are amd64's)
 #   i386     -static-pie 48,722, inside main 42,585 (13)
 #   armhf    -static 38,248, inside main 37,429 (13)
 #   ppc64el  -static 38,180, inside main 37,895 (12)
@@ -55,7 +55,7 @@ report="$root/tests/expected_report.txt"
 # shellcheck disable=SC2034 # read through bounded's name reference
 declare -A max_default_over_floor=(
   [amd64/static]=41000 [amd64/static-pie]=45000
-  [arm64/static]=41000 [arm64/static-pie]=47000
+  [arm64/static]=41000 [arm64/static-pie]=42300
   [i386/static-pie]=49700 [armhf/static]=39100 [ppc64el/static]=39000
   [s390x/static]=64400
 )
