@@ -5,9 +5,10 @@
 # that this linkage chooses. static: an executable of fixed addresses with
 # no loader and no shared library. static-pie: a position-independent one
 # that relocates itself, also with no loader and no shared library.
-# static-cxx (the CUDA build, static): the C library and its loader alone
-# (the CUDA runtime loads the GPU driver through them), with the C++
-# runtime linked in.
+# static-cxx (the CUDA build, static): the C library alone, with its
+# loader and, where the code calls it, its math library (the CUDA runtime
+# loads the GPU driver through the C library), with the C++ runtime linked
+# in.
 # dynamic: the shared C++ runtime among others.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -57,15 +58,18 @@ static-cxx)
   # architecture (ld-linux-x86-64.so.2, ld-linux-aarch64.so.1), and whether
   # the program also lists it among its needed libraries depends on the
   # architecture's C library (x86-64's names it, aarch64's does not): the
-  # one the program asks for is taken out of the list either way.
+  # one the program asks for is taken out of the list either way. So is
+  # the C library's libm.so.6, which the static C++ runtime calls on some
+  # architectures (ppc64el with Debian 12's CUDA 11.8 and GCC 11) and not
+  # on others.
   loader=$(sed -n 's|.*Requesting program interpreter: \(.*\)\]$|\1|p' \
     "$work/headers")
   if [[ -z $loader ]]; then
     fail_case cuda-static-needs-the-c-library-alone \
       "the program names no dynamic loader"
   else
-    grep -vxF "$(basename "$loader")" "$work/needed" >"$work/needed-less" ||
-      true
+    grep -vxF -e "$(basename "$loader")" -e libm.so.6 "$work/needed" \
+      >"$work/needed-less" || true
     mv "$work/needed-less" "$work/needed"
     needs_exactly cuda-static-needs-the-c-library-alone libc.so.6
   fi
