@@ -44,9 +44,10 @@ report="$root/tests/expected_report.txt"
 #   armhf    -static 38,248, inside main 37,429 (13)
 #   ppc64el  -static 38,180, inside main 37,895 (12)
 #   s390x    -static 63,086, inside main 63,437 (12, big-endian)
-#   CUDA     11.8 (Debian's) 152,110 on 12; 12.4 (Debian's) 153,400 on 13
-#            and 159,055 on unstable; 13.0 (NVIDIA's) 239,713 on 12 and
-#            235,872 on 13; all on amd64
+#   CUDA     on amd64, 11.8 (Debian's) 152,110 on 12; 12.4 (Debian's)
+#            153,400 on 13 and 159,055 on unstable; 13.0 (NVIDIA's)
+#            239,713 on 12 and 235,872 on 13; on ppc64el, 11.8 241,415
+#            on 12
 # armel, riscv64 and mips64el have no valgrind that runs, so no figures.
 # Each bound leaves about 2% above the largest figure measured when it was
 # set, so that a regression fails. A figure that has no bound here, on an
@@ -64,7 +65,7 @@ declare -A max_default_in_main=([amd64]=40500 [arm64]=40500 [i386]=43500
   [armhf]=38200 [ppc64el]=38700 [s390x]=64800)
 # shellcheck disable=SC2034
 declare -A max_cuda_over_dynamic_floor=([amd64/11.8]=155200
-  [amd64/12.4]=162300 [amd64/13.0]=245000)
+  [amd64/12.4]=162300 [amd64/13.0]=245000 [ppc64el/11.8]=246300)
 architecture=$(dpkg --print-architecture 2>/dev/null || uname -m)
 
 check=false
