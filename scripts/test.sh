@@ -25,7 +25,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # CMakePresets.json gives them: the name of each entry of its
 # "workflowPresets", read from the file itself so that a name is refused
 # before cmake is installed (a step's name stands on its line beside its
-# "type"; the test presets holds this list to cmake's).
+# "type"; the test presets holds this list to cmake's list).
 mapfile -t configurations < <(awk '/"workflowPresets"/ { inside = 1 }
   inside && /"name"/ && !/"type"/ {
     sub(/.*"name": *"/, ""); sub(/".*/, ""); print }' CMakePresets.json)
@@ -80,6 +80,7 @@ skip_reason() {
 # (Debian 12's mips64el and armel), and under qemu's emulator
 # LeakSanitizer cannot start. Each is probed once, as the configurations
 # and the benchmark use it.
+
 # why_failed STATUS FILE: the first line that a failed probe wrote in FILE,
 # or where it wrote nothing, its exit status.
 why_failed() {
@@ -87,6 +88,7 @@ why_failed() {
   line=$(sed -n 1p "$2")
   echo "${line:-exit status $1}"
 }
+
 no_valgrind_reason=""
 if ! command -v valgrind >/dev/null; then
   no_valgrind_reason="valgrind is not installed"
