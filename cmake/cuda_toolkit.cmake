@@ -76,16 +76,18 @@ function(sortdemo_find_cuda_toolkit)
   endif()
 
   set(host_compiler_path "")
+  set(ccbin "")
   if(CMAKE_CUDA_HOST_COMPILER)
     set(host_compiler_path "${CMAKE_CUDA_HOST_COMPILER}")
-    set(ccbin -ccbin "${CMAKE_CUDA_HOST_COMPILER}")
-    string(APPEND origin " with the host compiler "
-           "'${CMAKE_CUDA_HOST_COMPILER}' (CMAKE_CUDA_HOST_COMPILER)")
+    set(host_compiler_origin CMAKE_CUDA_HOST_COMPILER)
   elseif(NOT "$ENV{CUDAHOSTCXX}" STREQUAL "")
     set(host_compiler_path "$ENV{CUDAHOSTCXX}")
-    set(ccbin -ccbin "$ENV{CUDAHOSTCXX}")
-    string(APPEND origin " with the host compiler '$ENV{CUDAHOSTCXX}' "
-           "(CUDAHOSTCXX)")
+    set(host_compiler_origin CUDAHOSTCXX)
+  endif()
+  if(host_compiler_path)
+    set(ccbin -ccbin "${host_compiler_path}")
+    string(APPEND origin " with the host compiler '${host_compiler_path}' "
+           "(${host_compiler_origin})")
   endif()
 
   # Preprocessing the probe as CUDA code proves that nvcc runs with its host

@@ -9,13 +9,13 @@
 #
 # Where apt has no candidate for a package that the build needs (Debian
 # testing has no libthrust-dev at times), nothing is installed: the command
-# names each such package and fails. A test tool that apt lacks (valgrind
-# is not built for every architecture) is named and left out, and the rest
-# are installed: the tests that need it skip themselves, saying why. For Thrust it also says what works instead:
-# unstable's libthrust-dev, a CUDA toolkit's Thrust, or any Thrust's CMake
-# package. A Thrust named in the environment (Thrust_DIR, or CUDACXX for a
-# toolkit's nvcc, which the build's searches read) stands in for
-# libthrust-dev wherever apt has none.
+# names each such package and fails; for Thrust it also says what works
+# instead: unstable's libthrust-dev, a CUDA toolkit's Thrust, or any
+# Thrust's CMake package. A test tool that apt lacks (valgrind is not built
+# for every architecture) is named and left out, and the rest are
+# installed: what needs it is skipped, saying why. A Thrust named in the
+# environment (Thrust_DIR, or CUDACXX for a toolkit's nvcc, which the
+# build's searches read) stands in for libthrust-dev wherever apt has none.
 #
 # usage: scripts/install-deps.sh build|test
 #   build  what building, running and packaging the program needs
