@@ -122,14 +122,17 @@ function(sortdemo_choose_linkage)
       RUN_OUTPUT_VARIABLE probe_output)
     set(cheaper_static ", so -static, which needs no self-relocation, \
 starts cheaper")
-    if(probe_output MATCHES "^1 1")
+    # Whether -static-pie links matters where the probe could not tell
+    # (without .eh_frame registration, ARM's own unwinding tables, it does
+    # not link) and where the probe would take it.
+    set(probe_failed FALSE)
+    if(NOT probe_built OR NOT probe_status EQUAL 0)
+      set(probe_failed TRUE)
+    endif()
+    if(probe_failed OR probe_output MATCHES "^1 1")
       check_linker_flag(CXX -static-pie SORTDEMO_LINKS_STATIC_PIE)
     endif()
-    if(NOT probe_built OR NOT probe_status EQUAL 0)
-      # Without .eh_frame registration (ARM's own unwinding tables), the
-      # probe does not link; where -static-pie does not either, there is
-      # no choice to make.
-      check_linker_flag(CXX -static-pie SORTDEMO_LINKS_STATIC_PIE)
+    if(probe_failed)
       set(linkage static)
       if(SORTDEMO_LINKS_STATIC_PIE)
         set(reason "the frame registration probe could not be built or \
