@@ -9,7 +9,10 @@
 #
 # Reads: Thrust_VERSION (cmake/thrust.cmake, included before). Sets the
 # facts SORTDEMO_THRUST_DEFECT_INPUTS and SORTDEMO_THRUST_DEFECT_REASON: the
-# found release's inputs and reason, empty where it has no entry.
+# found release's inputs and reason, empty where it has no entry; and
+# SORTDEMO_THRUST_DEFECT_ENTRIES, every entry's inputs as RELEASE:INPUT, so
+# that the test checks each name on every machine, not only where that
+# release is installed.
 
 # sortdemo_thrust_defect(RELEASE <release> DEFECT <what goes wrong>
 #                        EFFECT <what it means for the report>
@@ -18,9 +21,16 @@
 # goes wrong and what it means for the report.
 set(SORTDEMO_THRUST_DEFECT_INPUTS "")
 set(SORTDEMO_THRUST_DEFECT_REASON "")
+set(SORTDEMO_THRUST_DEFECT_ENTRIES "")
 function(sortdemo_thrust_defect)
   cmake_parse_arguments(PARSE_ARGV 0 entry "" "RELEASE;DEFECT;EFFECT;REASON"
                         "INPUTS")
+  list(TRANSFORM entry_INPUTS PREPEND "${entry_RELEASE}:" OUTPUT_VARIABLE
+                                                          entries)
+  list(APPEND SORTDEMO_THRUST_DEFECT_ENTRIES ${entries})
+  set(SORTDEMO_THRUST_DEFECT_ENTRIES
+      "${SORTDEMO_THRUST_DEFECT_ENTRIES}"
+      PARENT_SCOPE)
   if(Thrust_VERSION VERSION_EQUAL entry_RELEASE)
     message(STATUS "sortdemo: Thrust ${entry_RELEASE}'s ${entry_DEFECT}; "
                    "${entry_EFFECT}")
@@ -47,3 +57,5 @@ sortdemo_build_fact(SORTDEMO_THRUST_DEFECT_INPUTS
                     "${SORTDEMO_THRUST_DEFECT_INPUTS}")
 sortdemo_build_fact(SORTDEMO_THRUST_DEFECT_REASON
                     "${SORTDEMO_THRUST_DEFECT_REASON}")
+list(JOIN SORTDEMO_THRUST_DEFECT_ENTRIES " " entries)
+sortdemo_build_fact(SORTDEMO_THRUST_DEFECT_ENTRIES "${entries}")

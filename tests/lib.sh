@@ -27,6 +27,8 @@
 #                            that release's entry in thrust_defects.cmake:
 #                            the inputs it sorts wrongly and why (empty
 #                            where it has none)
+#   SORTDEMO_THRUST_DEFECT_ENTRIES
+#                            every entry's inputs, as RELEASE:INPUT
 #   SORTDEMO_MEMCHECK        1 or 0: whether every program runs under
 #                            valgrind memcheck, SORTDEMO_VALGRIND (the
 #                            valgrind found, in that configuration)

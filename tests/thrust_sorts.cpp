@@ -8,6 +8,8 @@
 // numbers.
 //
 // usage: sortdemo_thrust_sorts RELEASE [INPUT...]
+//        sortdemo_thrust_sorts --inputs
+//   --inputs the names of the inputs, one a line, and nothing else
 //   RELEASE  the Thrust release that the build found (such as 3.0.1.0);
 //            the headers compiled in must be that release
 //   INPUT    the inputs that this release is known to sort wrongly: each
@@ -202,6 +204,12 @@ int main(int argc, char** argv) {
   }
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const std::string& release = arguments.front();
+  if (release == "--inputs" && arguments.size() == 1) {
+    for (const Input& input : inputs()) {
+      std::printf("%s\n", input.name.c_str());
+    }
+    return 0;
+  }
   const std::set<std::string> known(arguments.begin() + 1, arguments.end());
   const std::string compiled = compiled_release();
   const std::vector<Input> table = inputs();
