@@ -28,13 +28,20 @@ set -euo pipefail
 # shared-library needs with them. man-db: man, which reads the manual page
 # that the install puts in place.
 build_packages=(cmake make g++ libthrust-dev file dpkg-dev man-db)
+# The build program of the generator that the environment names for new
+# build trees, as CMake reads CMAKE_GENERATOR itself.
+case ${CMAKE_GENERATOR:-} in
+Ninja*) build_packages+=(ninja-build) ;;
+esac
 packages=("${build_packages[@]}")
 case ${1:-} in
 build) ;;
 test)
   packages+=(binutils coreutils clang clang-format clang-tidy cppcheck
-    valgrind lintian time shellcheck strace bsdutils faketime
-    ninja-build)
+    valgrind lintian time shellcheck strace bsdutils faketime)
+  if [[ " ${packages[*]} " != *" ninja-build "* ]]; then
+    packages+=(ninja-build) # the test generators
+  fi
   ;;
 *)
   echo "usage: scripts/install-deps.sh build|test" >&2

@@ -26,7 +26,19 @@ if [[ -n ${Thrust_DIR:-} ]]; then
 else
   thrust=(-UThrust_DIR)
 fi
-cmake --preset default "${thrust[@]}"
+# A tree keeps the generator it was made with, and CMake reads
+# CMAKE_GENERATOR only for a new one; a tree made with another generator
+# than the one the environment now names is made anew, saying so.
+fresh=()
+made_with=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' \
+  build/default/CMakeCache.txt 2>/dev/null || true)
+if [[ -n ${CMAKE_GENERATOR:-} && -n $made_with &&
+  $made_with != "$CMAKE_GENERATOR" ]]; then
+  echo "sortdemo: build/default was made with $made_with; making it anew" \
+    "with $CMAKE_GENERATOR"
+  fresh=(--fresh)
+fi
+cmake --preset default "${fresh[@]}" "${thrust[@]}"
 cmake --build --preset default --target sortdemo main_object documents
 # The program where the build put it (in a multi-configuration tree, under
 # its configuration's directory), as the build's facts say.

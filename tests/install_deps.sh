@@ -39,8 +39,8 @@ mkdir -p "$fakes"
 chmod +x "$fakes"/*
 
 # in_stand_ins CMD...: runs CMD with the stand-ins first on PATH, logging to
-# $work/apt.log and $work/query.log, with no Thrust named.
-in_stand_ins=(env -u Thrust_DIR -u CUDACXX -u INSTALLED -u NO_CANDIDATE
+# $work/apt.log and $work/query.log, with no Thrust and no generator named.
+in_stand_ins=(env -u Thrust_DIR -u CUDACXX -u CMAKE_GENERATOR -u INSTALLED -u NO_CANDIDATE
   -u SUDO_NEEDS_PASSWORD -u TOOLKIT_DEPENDS PATH="$fakes:$PATH" APT_LOG="$work/apt.log"
   QUERY_LOG="$work/query.log")
 
@@ -125,6 +125,9 @@ installs debian-toolkit-gets-its-g++ build "" \
   "TOOLKIT_DEPENDS=nvidia-cuda-dev (= 11.8), g++-11 | clang-14 | g++-10, libc6" 0 \
   "${update}$install $build_packages g++-11"$'\n' out \
   "sortdemo: installing $build_packages g++-11"
+installs ninja-generator-gets-ninja build ""                "CMAKE_GENERATOR=Ninja Multi-Config" 0 \
+  "${update}$install $build_packages ninja-build"$'\n' out \
+  "sortdemo: installing $build_packages ninja-build"
 installs build-package-refused-for-test test "valgrind cmake" ""                1 "$update" err \
   "sortdemo: apt has no candidate for cmake on this machine, so nothing was \
 installed"
