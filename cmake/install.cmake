@@ -107,15 +107,53 @@ endif()
 # install_manifest.txt in the build tree, whole. It is removed first, which
 # the build tree's owner may do whoever owns it, so that a user's install
 # (--prefix ~/.local) after one through sudo does not fail on root's list.
-install(CODE "set(sortdemo_tree [==[${PROJECT_BINARY_DIR}]==])")
+# Beside it, install_directories.txt lists the directories that the install
+# makes because they were not there, the deepest first, so that removing an
+# install can remove them too and no other; an install over an earlier one
+# keeps the earlier one's directories that lie on its own paths.
+set(sortdemo_install_dirs
+    "${CMAKE_INSTALL_BINDIR}" "${SORTDEMO_INSTALL_OBJECT_DIR}"
+    "${CMAKE_INSTALL_MANDIR}/man1" "${CMAKE_INSTALL_DOCDIR}")
+install(CODE "set(sortdemo_tree [==[${PROJECT_BINARY_DIR}]==])
+set(sortdemo_install_dirs [==[${sortdemo_install_dirs}]==])")
 install(
   CODE [[
+  cmake_policy(PUSH)
+  cmake_policy(VERSION 3.25)
   if(CMAKE_INSTALL_COMPONENT)
     set(sortdemo_manifest "install_manifest_${CMAKE_INSTALL_COMPONENT}.txt")
+    set(sortdemo_made "install_directories_${CMAKE_INSTALL_COMPONENT}.txt")
   else()
     set(sortdemo_manifest install_manifest.txt)
+    set(sortdemo_made install_directories.txt)
   endif()
   file(REMOVE "${sortdemo_tree}/${sortdemo_manifest}")
+  set(sortdemo_made_before "")
+  if(EXISTS "${sortdemo_tree}/${sortdemo_made}")
+    file(STRINGS "${sortdemo_tree}/${sortdemo_made}" sortdemo_made_before)
+  endif()
+  set(sortdemo_missing "")
+  foreach(dir IN LISTS sortdemo_install_dirs)
+    if(NOT IS_ABSOLUTE "${dir}")
+      set(dir "${CMAKE_INSTALL_PREFIX}/${dir}")
+    endif()
+    set(dir "$ENV{DESTDIR}${dir}")
+    while(NOT EXISTS "${dir}" OR dir IN_LIST sortdemo_made_before)
+      list(APPEND sortdemo_missing "${dir}")
+      get_filename_component(dir "${dir}" DIRECTORY)
+    endwhile()
+  endforeach()
+  list(REMOVE_DUPLICATES sortdemo_missing)
+  list(SORT sortdemo_missing ORDER DESCENDING)
+  list(JOIN sortdemo_missing "
+" sortdemo_missing)
+  if(sortdemo_missing)
+    string(APPEND sortdemo_missing "
+")
+  endif()
+  file(REMOVE "${sortdemo_tree}/${sortdemo_made}")
+  file(WRITE "${sortdemo_tree}/${sortdemo_made}" "${sortdemo_missing}")
+  cmake_policy(POP)
 ]])
 install(TARGETS sortdemo RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(FILES "${SORTDEMO_OBJECT_FILE}"

@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Installs by two users from one build tree, as the README has them: root
 # (through sudo) installs, then the tree's owner installs below a prefix of
-# its own, and the README's removal command, run by that user, removes
-# every file of that install. The owner is the unprivileged nobody, so
+# its own, and the README's removal commands, run by that user, remove
+# every file of that install and every directory it made. The owner is the unprivileged nobody, so
 # this test is run by root, and skipped elsewhere.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -29,12 +29,16 @@ expect_message user-install-after-roots 0 "-- Installing: \
 $work/owned/home/.local/bin/sortdemo"
 expect_installed user-install-after-roots-is-whole "$work/owned/home/.local"
 
-# The README's removal command, run where it is run: beside build/.
-command=$(sed -n 's/^sudo \(xargs .*install_manifest\.txt\)$/\1/p' \
+# The README's removal commands, run where they are run: beside build/.
+# They remove the files the install put in place and the directories it
+# made: here all of .local, which was not there before.
+command=$(sed -n 's/^sudo \(xargs .*install_\(manifest\|directories\)\.txt\)$/\1/p' \
   "$source_dir/README.md")
-if [[ -z $command ]]; then
-  set_up_failed "README.md shows no xargs command that removes an install"
+if [[ $(wc -l <<<"$command") != 2 ]]; then
+  set_up_failed "README.md shows no two xargs commands that remove an \
+install's files and directories"
 fi
+command=${command//$'\n'/ && }
 cp "$tree/install_manifest.txt" "$work/manifest"
 # shellcheck disable=SC2016 # the inner shell expands its own arguments
 run "${as_another_user[@]}" bash -c 'cd "$1" && eval "$2"' remove "$source" \
@@ -53,6 +57,12 @@ elif ((${#left[@]} > 0)); then
   fail_case readme-removal-removes-every-file "still there: ${left[*]}"
 else
   echo "ok   readme-removal-removes-every-file"
+fi
+if [[ -e $work/owned/home/.local ]]; then
+  fail_case readme-removal-removes-the-directories-it-made "still there: \
+$(find "$work/owned/home/.local" -type d | tr '\n' ' ')"
+else
+  echo "ok   readme-removal-removes-the-directories-it-made"
 fi
 
 finish
