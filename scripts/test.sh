@@ -68,6 +68,7 @@ skip_reason() {
     return
   fi
   case $1 in
+  cuda-clang-host) echo "${no_cuda_reason:-$no_clang_host_reason}" ;;
   *cuda*) echo "$no_cuda_reason" ;;
   memcheck) echo "$no_valgrind_reason" ;;
   asan-ubsan) echo "$no_sanitizers_reason" ;;
@@ -99,6 +100,23 @@ else
   if ((probe_status != 0)); then
     no_valgrind_reason="valgrind cannot run a program here: \
 $(why_failed "$probe_status" "$work_dir/valgrind.out")"
+  fi
+fi
+# Whether the toolkit takes clang++ as its host compiler: each CUDA
+# release accepts clang up to a version of its own, as the toolkit's
+# search finds by preprocessing its probe with that host compiler.
+no_clang_host_reason=""
+if [[ -z $no_cuda_reason ]]; then
+  probe_status=0
+  CUDAHOSTCXX=clang++ cmake -P cmake/cuda_toolkit.cmake \
+    >"$work_dir/clang-host.out" 2>&1 || probe_status=$?
+  if ((probe_status != 0)); then
+    no_clang_host_reason="the CUDA toolkit's search with clang++ failed: \
+$(why_failed "$probe_status" "$work_dir/clang-host.out")"
+  elif reason=$(sed -n 's/^no_toolkit=//p' "$work_dir/clang-host.out") &&
+    [[ -n $reason ]]; then
+    no_clang_host_reason="nvcc does not take clang++ as its host compiler: \
+$reason"
   fi
 fi
 no_sanitizers_reason=""

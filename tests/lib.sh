@@ -502,8 +502,9 @@ expect() {
 
 # configure TREE [CMD...] -- [CMAKE_OPTION...]: configures the project, as
 # run does, in the build tree $work/TREE (new at its first configure step,
-# kept for the next) with the build's C++ compiler. CMD, where given, starts
-# cmake (such as env VAR=VALUE).
+# kept for the next) with the build's C++ compiler and no host compiler for
+# nvcc but one that CMD names (the tree under test may have one, through
+# CUDAHOSTCXX). CMD, where given, starts cmake (such as env VAR=VALUE).
 configure() {
   local usage="configure TREE [CMD...] -- [CMAKE_OPTION...]"
   (($# > 1)) || misused "$usage"
@@ -515,8 +516,8 @@ configure() {
   done
   (($# > 0)) || misused "$usage"
   shift
-  run "${starter[@]}" "$SORTDEMO_CMAKE" -S "$source_dir" -B "$work/$tree" \
-    -DCMAKE_CXX_COMPILER="$SORTDEMO_CXX_COMPILER" "$@"
+  run env -u CUDAHOSTCXX "${starter[@]}" "$SORTDEMO_CMAKE" -S "$source_dir" \
+    -B "$work/$tree" -DCMAKE_CXX_COMPILER="$SORTDEMO_CXX_COMPILER" "$@"
 }
 
 # contains_text FILE TEXT: whether FILE holds TEXT, with runs of spaces and
