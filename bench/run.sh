@@ -79,10 +79,10 @@ for argument in "$@"; do
     exit 2
   fi
 done
-# chosen PRESET: whether the preset's program is measured: every one where
-# no configuration is named.
+# is_measured PRESET: whether the preset's program is measured: every one
+# where no configuration is named.
 named=" $* "
-chosen() {
+is_measured() {
   [[ -z ${named// /} || $named == *" $1 "* ]]
 }
 
@@ -126,10 +126,10 @@ logged() {
   return "$command_status"
 }
 
-# built TREE TARGET CONFIGURE_ARG...: brings TARGET in the build tree TREE
-# up to date, configuring the tree with cmake CONFIGURE_ARG... first if it
-# is not configured; on failure says why on standard error.
-built() {
+# build_target TREE TARGET CONFIGURE_ARG...: brings TARGET in the build
+# tree TREE up to date, configuring the tree with cmake CONFIGURE_ARG...
+# first if it is not configured; on failure says why on standard error.
+build_target() {
   local tree=$1 target=$2
   shift 2
   if [[ ! -f $tree/CMakeCache.txt ]]; then
@@ -240,26 +240,27 @@ as floor/$start was not measured")
   rows+=("$name|$linkage|$run_count|$main_count|$rss|$size")
 }
 
-# fact TREE NAME: what the build in TREE says of NAME in its facts
+# tree_fact TREE NAME: what the build in TREE says of NAME in its facts
 # (scripts/build-facts.sh), such as SORTDEMO_LINKAGE; fails where it says
 # nothing.
 source scripts/build-facts.sh
-fact() {
+tree_fact() {
   local -A facts=()
   read_build_facts "$1" facts && [[ -v facts[$2] ]] && echo "${facts[$2]}"
 }
 
-# measure_tree NAME TREE CONFIGURE_ARG...: builds sortdemo in TREE as built
-# does, then measures it as measure does, with the linkage its build chose.
+# measure_tree NAME TREE CONFIGURE_ARG...: builds sortdemo in TREE as
+# build_target does, then measures it as measure does, with the linkage its
+# build chose.
 measure_tree() {
   local name=$1 tree=$2
   shift 2
-  if ! built "$tree" sortdemo "$@" 2>"$out/why"; then
+  if ! build_target "$tree" sortdemo "$@" 2>"$out/why"; then
     unmeasured+=("$name: building $tree: $(<"$out/why")")
     return
   fi
-  measure "$name" "$(fact "$tree" SORTDEMO_LINKAGE)" \
-    "$(fact "$tree" SORTDEMO_PROGRAM)"
+  measure "$name" "$(tree_fact "$tree" SORTDEMO_LINKAGE)" \
+    "$(tree_fact "$tree" SORTDEMO_PROGRAM)"
 }
 
 # measure_preset NAME PRESET: measure_tree on the configure preset's tree.
@@ -290,7 +291,7 @@ ratio() {
 # a program of another one is not measured, which the run says.
 comparison="$out/comparison"
 linkages=""
-if built "$comparison" all -S "$root/bench" -B "$comparison" 2>"$out/why"
+if build_target "$comparison" all -S "$root/bench" -B "$comparison" 2>"$out/why"
 then
   linkages=" $(tr '\n' ' ' <"$comparison/linkages.txt") "
   for linkage in static static-pie dynamic static-cxx; do
@@ -312,9 +313,9 @@ fi
 # The default program, and in the self-contained linkage that the build did
 # not choose, so that the choice can be seen.
 default_linkage=""
-if chosen default; then
+if is_measured default; then
   measure_preset default default
-  default_linkage=$(fact "$root/build/default" SORTDEMO_LINKAGE \
+  default_linkage=$(tree_fact "$root/build/default" SORTDEMO_LINKAGE \
     2>/dev/null || true)
   case $default_linkage in
   static)
@@ -327,17 +328,17 @@ if chosen default; then
 fi
 # The memcheck configuration's program is the dynamically linked release
 # build; its tests run under valgrind, the program itself is the same.
-if chosen memcheck; then
+if is_measured memcheck; then
   measure_preset dynamic memcheck
 fi
 if [[ -n $no_cuda_reason ]]; then
   echo "bench: the builds with the CUDA toolkit are not measured:" \
     "$no_cuda_reason"
 else
-  if chosen gcc-thrust-cuda-toolkit; then
+  if is_measured gcc-thrust-cuda-toolkit; then
     measure_preset thrust-cuda-toolkit gcc-thrust-cuda-toolkit
   fi
-  if chosen cuda; then
+  if is_measured cuda; then
     measure_preset cuda cuda
   fi
 fi
@@ -429,7 +430,7 @@ bounded() {
   fi
 }
 
-if ! chosen default; then
+if ! is_measured default; then
   echo "bench: the default program's bounds are not checked: its" \
     "configuration was not named"
 elif [[ -z $default_linkage ]]; then
@@ -446,7 +447,7 @@ else
   bounded "the default program's instructions inside main" \
     "${in_main[default]:-}" "$architecture" max_default_in_main default
 fi
-if ! chosen cuda; then
+if ! is_measured cuda; then
   echo "bench: the CUDA build's bound is not checked: its configuration" \
     "was not named"
 elif [[ -n $no_cuda_reason ]]; then
@@ -454,7 +455,7 @@ elif [[ -n $no_cuda_reason ]]; then
 else
   # The toolkit's release, from what compiled main.o ("nvcc 13.0.88 with
   # ..."): its major and minor numbers.
-  cuda_release=$(fact "$root/build/cuda" SORTDEMO_MAIN_COMPILER || true)
+  cuda_release=$(tree_fact "$root/build/cuda" SORTDEMO_MAIN_COMPILER || true)
   cuda_release=$(sed -n 's/^nvcc \([0-9]*\.[0-9]*\).*/\1/p' <<<"$cuda_release")
   over_floor=""
   if [[ -n ${whole[cuda]:-} && -n ${whole[floor/dynamic]:-} ]]; then

@@ -4,14 +4,15 @@
 #
 # Reads: SORTDEMO_CUDA, SORTDEMO_CONFIG_DIR (cmake/build_type.cmake), the
 # compilers. Sets: the target main (compiled as
-# sortdemo_thrust_code() says), the target main_object, which leaves the
-# module as main.o at the top of the build tree, where a user looks for it
-# (in a multi-configuration tree, at the top of each configuration's),
+# sortdemo_compile_as_program_code() says), the target main_object, which
+# leaves the module as main.o at the top of the build tree, where a user
+# looks for it (in a multi-configuration tree, at the top of each
+# configuration's),
 # and the facts SORTDEMO_OBJECT_FILE and SORTDEMO_MAIN_COMPILER (what
 # compiled it).
 
 add_library(main OBJECT main.cpp)
-sortdemo_thrust_code(main)
+sortdemo_compile_as_program_code(main)
 
 set(SORTDEMO_OBJECT_FILE "${SORTDEMO_CONFIG_DIR}/main.o")
 add_custom_command(

@@ -10,9 +10,9 @@
 # _THRUST_INCLUDE_DIR, read here for the headers' directory),
 # SORTDEMO_THRUST_DIR (the package directory) and
 # SORTDEMO_THRUST_INCLUDE_DIR (its headers, a real path), each also a
-# build fact; sortdemo_thrust_code(), which compiles a target as C++17 (as
-# CUDA C++17 in the CUDA build) with the project's warnings and that
-# Thrust; and, through cmake/thrust_defects.cmake, what the release is
+# build fact; sortdemo_compile_as_program_code(), which compiles a target
+# as C++17 (as CUDA C++17 in the CUDA build) with the project's warnings
+# and that Thrust; and, through cmake/thrust_defects.cmake, what the release is
 # known to get wrong.
 #
 # Thrust is header-only. system is the distribution's package (Debian's
@@ -207,10 +207,11 @@ sortdemo_build_fact(SORTDEMO_THRUST_DIR "${SORTDEMO_THRUST_DIR}")
 sortdemo_build_fact(SORTDEMO_THRUST_INCLUDE_DIR
                     "${SORTDEMO_THRUST_INCLUDE_DIR}")
 
-# sortdemo_thrust_code(TARGET): compiles TARGET's sources as the program's
-# own code: C++17 with the project's warnings (cmake/warnings.cmake) and
-# this Thrust, and in the CUDA build by nvcc as CUDA code.
-function(sortdemo_thrust_code target)
+# sortdemo_compile_as_program_code(TARGET): compiles TARGET's sources as
+# the program's own code: C++17 with the project's warnings
+# (cmake/warnings.cmake) and this Thrust, and in the CUDA build by nvcc as
+# CUDA code.
+function(sortdemo_compile_as_program_code target)
   get_target_property(sources "${target}" SOURCES)
   if(SORTDEMO_CUDA)
     set_source_files_properties(${sources} PROPERTIES LANGUAGE CUDA)

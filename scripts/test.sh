@@ -142,7 +142,7 @@ fi
 passed=()
 failed=()
 skipped=()
-built=() # the configurations whose programs the benchmark measures
+measured=() # the configurations whose programs the benchmark measures
 skipped_tests=() # tests skipped inside a configuration that ran
 for configuration in "${configurations[@]}"; do
   reason=$(skip_reason "$configuration")
@@ -156,7 +156,7 @@ for configuration in "${configurations[@]}"; do
   # directory (tests/lib.sh).
   skipped_dir=build/$configuration/skipped-tests
   rm -rf "$skipped_dir"
-  built+=("$configuration")
+  measured+=("$configuration")
   if cmake --workflow --preset "$configuration" --fresh; then
     passed+=("$configuration")
   else
@@ -176,10 +176,10 @@ echo "==== benchmark"
 if [[ -n $no_valgrind_reason ]]; then
   echo "==== benchmark: skipped: $no_valgrind_reason"
   skipped+=("benchmark ($no_valgrind_reason)")
-elif ((${#built[@]} == 0)); then
+elif ((${#measured[@]} == 0)); then
   echo "==== benchmark: skipped: no configuration was built"
   skipped+=("benchmark (no configuration was built)")
-elif bench/run.sh --check "${built[@]}"; then
+elif bench/run.sh --check "${measured[@]}"; then
   passed+=(benchmark)
 else
   failed+=(benchmark)
