@@ -14,6 +14,9 @@
 #   CONFIGURATION  measure only the programs of these configurations (the
 #                  test command names those it built); without one, every
 #                  configuration that the benchmark measures
+# With --check, where no bound was checked (none of the configurations
+# named has one), it exits with status 77 after saying so: it checked
+# nothing. The trees are where scripts/build-tree.sh says.
 
 set -euo pipefail
 
@@ -97,15 +100,17 @@ for tool in valgrind /usr/bin/time; do
 done
 valgrind=$(command -v valgrind)
 
-# The CUDA toolkit, found as the test command and the build find it.
+# The CUDA toolkit, found as the test command and the build find it; and
+# where the configurations' trees are.
 source scripts/find-cuda-toolkit.sh
+source scripts/build-tree.sh
 
 # Everything of this run's own, its comparison programs' trees included,
 # goes into a directory of its own, so that two runs at once share nothing;
 # it is removed when the run succeeds and kept, with its build log, when it
 # fails.
-mkdir -p "$root/build/bench"
-out=$(mktemp -d "$root/build/bench/run-XXXXXX")
+mkdir -p "$build_root/bench"
+out=$(mktemp -d "$build_root/bench/run-XXXXXX")
 log="$out/build.log"
 : >"$log"
 trap 'if (($? == 0)); then rm -rf "$out"; else
@@ -265,15 +270,17 @@ measure_tree() {
 
 # measure_preset NAME PRESET: measure_tree on the configure preset's tree.
 measure_preset() {
-  measure_tree "$1" "$root/build/$2" --preset "$2"
+  measure_tree "$1" "$build_root/$2" --preset "$2"
 }
 
 # measure_linked NAME LINKAGE: measure_tree on a tree of the benchmark's own
-# that links the default program with SORTDEMO_STATIC_LINKAGE=LINKAGE.
+# that links the default program with SORTDEMO_STATIC_LINKAGE=LINKAGE, a
+# release build as the default preset's, whatever CMAKE_BUILD_TYPE the
+# environment gives new trees.
 measure_linked() {
   local tree=$out/default-$2
   measure_tree "$1" "$tree" -S "$root" -B "$tree" -DBUILD_TESTING=OFF \
-    -DSORTDEMO_STATIC_LINKAGE="$2"
+    -DCMAKE_BUILD_TYPE=Release -DSORTDEMO_STATIC_LINKAGE="$2"
 }
 
 # ratio A B: A / B with two decimals, or "-" where either is missing.
@@ -291,8 +298,8 @@ ratio() {
 # a program of another one is not measured, which the run says.
 comparison="$out/comparison"
 linkages=""
-if build_target "$comparison" all -S "$root/bench" -B "$comparison" 2>"$out/why"
-then
+if build_target "$comparison" all -S "$root/bench" -B "$comparison" \
+  -DCMAKE_BUILD_TYPE=Release 2>"$out/why"; then
   linkages=" $(tr '\n' ' ' <"$comparison/linkages.txt") "
   for linkage in static static-pie dynamic static-cxx; do
     if [[ $linkages != *" $linkage "* ]]; then
@@ -315,7 +322,7 @@ fi
 default_linkage=""
 if is_measured default; then
   measure_preset default default
-  default_linkage=$(tree_fact "$root/build/default" SORTDEMO_LINKAGE \
+  default_linkage=$(tree_fact "$build_root/default" SORTDEMO_LINKAGE \
     2>/dev/null || true)
   case $default_linkage in
   static)
@@ -390,25 +397,35 @@ fi
 
 # built_with PRESET: what the preset's program was built with, since a
 # figure depends on the compiler, the C library and the Thrust release as
-# well as on the program.
+# well as on the program; and its build type where it is not Release, the
+# one that the bounds hold for.
 built_with() {
   local -A facts=()
-  local libc
-  read_build_facts "$root/build/$1" facts || true
+  local libc build_type=""
+  read_build_facts "$build_root/$1" facts || true
   libc=$(getconf GNU_LIBC_VERSION 2>/dev/null || true)
-  echo "build/$1 is compiled by" \
+  if [[ ${facts[SORTDEMO_CONFIG]:-} != Release ]]; then
+    build_type=", a ${facts[SORTDEMO_CONFIG]:-an unknown} build, not the \
+Release build that the bounds hold for"
+  fi
+  echo "$1 is compiled by" \
     "${facts[SORTDEMO_MAIN_COMPILER]:-an unknown compiler} with Thrust" \
     "${facts[SORTDEMO_THRUST_VERSION]:-of an unknown release} from" \
-    "${facts[SORTDEMO_THRUST_DIR]:-?}, against ${libc:-an unknown C library}"
+    "${facts[SORTDEMO_THRUST_DIR]:-?}, against ${libc:-an unknown C" \
+    "library}$build_type"
 }
 
 # within PRESET FIGURE VALUE BOUND: says whether VALUE, measured on the
-# preset's program, is at most BOUND.
+# preset's program, is at most BOUND, and counts the check.
+checked=0
 within() {
   local preset=$1 figure=$2 value=$3 bound=$4
   if [[ -z $value || $value == - ]]; then
     echo "bench: $figure is not checked, as it was not measured" >&2
-  elif awk -v v="$value" -v b="$bound" 'BEGIN { exit !(v <= b) }'; then
+    return
+  fi
+  checked=$((checked + 1))
+  if awk -v v="$value" -v b="$bound" 'BEGIN { exit !(v <= b) }'; then
     echo "bench: ok: $figure is $value, within $bound"
   else
     echo "bench: $figure is $value, over its bound of $bound" \
@@ -455,7 +472,7 @@ elif [[ -n $no_cuda_reason ]]; then
 else
   # The toolkit's release, from what compiled main.o ("nvcc 13.0.88 with
   # ..."): its major and minor numbers.
-  cuda_release=$(tree_fact "$root/build/cuda" SORTDEMO_MAIN_COMPILER || true)
+  cuda_release=$(tree_fact "$build_root/cuda" SORTDEMO_MAIN_COMPILER || true)
   cuda_release=$(sed -n 's/^nvcc \([0-9]*\.[0-9]*\).*/\1/p' <<<"$cuda_release")
   over_floor=""
   if [[ -n ${whole[cuda]:-} && -n ${whole[floor/dynamic]:-} ]]; then
@@ -464,5 +481,10 @@ else
   bounded "the CUDA build's whole run over the dynamic floor" \
     "$over_floor" "$architecture/${cuda_release:-an unknown CUDA release}" \
     max_cuda_over_dynamic_floor cuda
+fi
+if ((failed == 0 && checked == 0)); then
+  echo "bench: no bound was checked: none of the configurations measured" \
+    "has one here"
+  exit 77
 fi
 exit "$failed"

@@ -223,8 +223,10 @@ login=(env -i SHELL=/bin/bash TERM=dumb LANG=C.UTF-8
   PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin)
 if $emulated; then
   # clang-tidy alone takes hours under emulation, on sources that are the
-  # same on every architecture.
-  login+=(SORTDEMO_LEAVE_OUT=lint)
+  # same on every architecture. A test under qemu-user takes up to about 20
+  # times as long as on the machine itself (arm64: 46 minutes for the test
+  # command against 4 to 7), and its timeout so much longer.
+  login+=(SORTDEMO_LEAVE_OUT=lint SORTDEMO_TEST_TIME_SCALE=30)
 fi
 if $debian_toolkit; then
   # contrib and non-free beside main, as a user enables them; the sources

@@ -17,11 +17,27 @@
 # environment (Thrust_DIR, or CUDACXX for a toolkit's nvcc, which the
 # build's searches read) stands in for libthrust-dev wherever apt has none.
 #
-# usage: scripts/install-deps.sh build|test
-#   build  what building, running and packaging the program needs
-#   test   that, plus what the test suite needs
+# Told not to install (--no-install), or where it cannot (a user without
+# sudo, or whose sudo needs a password with no terminal), it names what is
+# missing; it fails only where that includes a package that the build
+# needs: the checks that need a missing test tool skip, naming it.
+#
+# usage: scripts/install-deps.sh [--no-install] build|test
+#   build         what building, running and packaging the program needs
+#   test          that, plus what the test suite needs
+#   --no-install  install nothing; name what is missing
 
 set -euo pipefail
+usage="usage: scripts/install-deps.sh [--no-install] build|test"
+may_install=true
+if [[ ${1:-} == --no-install ]]; then
+  may_install=false
+  shift
+fi
+if (($# != 1)); then
+  echo "$usage" >&2
+  exit 2
+fi
 
 # file and dpkg-dev: cpack's Debian generator, which makes the package of a
 # build (cpack -G DEB, as the README shows), reads the program's
@@ -44,7 +60,7 @@ test)
   fi
   ;;
 *)
-  echo "usage: scripts/install-deps.sh build|test" >&2
+  echo "$usage" >&2
   exit 2
   ;;
 esac
@@ -82,19 +98,33 @@ fi
 # sudo asks for a password only on a terminal; without one, a sudo that
 # needs a password would fail with its own words and no package named.
 as_root=()
-if ((EUID != 0)); then
-  why=""
+why=""
+if ! $may_install; then
+  why="told not to install (--no-install)"
+elif ((EUID != 0)); then
   if ! command -v sudo >/dev/null; then
     why="not root and no sudo"
   elif ! sudo -n true 2>/dev/null && [[ ! -t 0 ]]; then
     why="not root, and sudo needs a password that no terminal can give"
   fi
-  if [[ -n $why ]]; then
+  as_root=(sudo)
+fi
+if [[ -n $why ]]; then
+  needed=()
+  for package in "${missing[@]}"; do
+    if [[ " ${build_packages[*]} " == *" $package "* ]]; then
+      needed+=("$package")
+    fi
+  done
+  if ((${#needed[@]} > 0)); then
     echo "sortdemo: cannot install ${missing[*]}: $why; install them as" \
       "root (apt-get install ${missing[*]})" >&2
     exit 1
   fi
-  as_root=(sudo)
+  echo "sortdemo: ${missing[*]} not installed: $why; the checks that need" \
+    "them skip, naming them (apt-get install ${missing[*]} as root" \
+    "installs them)" >&2
+  exit 0
 fi
 "${as_root[@]}" apt-get update
 

@@ -2,21 +2,35 @@
 # SPDX-License-Identifier: MIT
 # Installs what is missing, then builds and tests every configuration this
 # machine can build (the workflow presets of CMakePresets.json), one after
-# another in build/<configuration>, runs the benchmark in its checking mode
-# on the programs those builds made, and ends with a summary line. A
-# configuration is skipped only when the machine lacks what it is built
-# with, and the reason is printed; the summary also names each test that
-# skipped itself inside a configuration, with its reason.
+# another, each in its preset's tree (build/<configuration>, or below
+# SORTDEMO_BUILD_PREFIX: scripts/build-tree.sh), runs the benchmark in its
+# checking mode on the programs those builds made, and ends with a summary
+# line. A configuration is skipped only when the machine lacks what it is
+# built with, and the reason is printed; the summary also names each test
+# that skipped itself inside a configuration, with its reason, and for each
+# configuration that failed, the step that failed (configure, build, test)
+# and the tests that failed. Each configuration's tests leave a JUnit file,
+# junit.xml in its tree, whose test suite is the configuration's name and
+# whose failures and skips carry the test's own first lines. The exit
+# status is 0 where nothing failed.
 #
-# usage: scripts/test.sh [CONFIGURATION...]
+# usage: scripts/test.sh [--no-install] [CONFIGURATION...]
 #        scripts/test.sh --list
 #   CONFIGURATION       run only these configurations (and the benchmark
 #                       of their programs); an unknown one is refused with
 #                       the list of them, before anything is installed
+#   --no-install        install nothing (a CI image that has what it
+#                       wants): a missing package that the build needs
+#                       fails, and what needs a missing test tool skips,
+#                       naming it
 #   --list              print the configurations, one a line
 #   SORTDEMO_LEAVE_OUT  configurations to skip, separated by spaces (the
 #                       fresh-machine command leaves out lint under
 #                       emulation)
+#   SORTDEMO_TEST_TIME_SCALE
+#                       how many times a native machine's time the tests
+#                       may take here (an emulator's); scales every test's
+#                       timeout (cmake/testing.cmake)
 
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -37,9 +51,14 @@ if [[ ${1:-} == --list && $# == 1 ]]; then
   printf '%s\n' "${configurations[@]}"
   exit 0
 fi
+install=(scripts/install-deps.sh)
+if [[ ${1:-} == --no-install ]]; then
+  install+=(--no-install)
+  shift
+fi
 for argument in "$@"; do
   if [[ $argument == -* ]]; then
-    echo "usage: scripts/test.sh [CONFIGURATION...] | --list" >&2
+    echo "usage: scripts/test.sh [--no-install] [CONFIGURATION...] | --list" >&2
     exit 2
   fi
   if [[ " ${configurations[*]} " != *" $argument "* ]]; then
@@ -54,7 +73,12 @@ fi
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
-scripts/install-deps.sh test
+"${install[@]}" test
+source scripts/build-tree.sh
+configure_settings=()
+if [[ -n ${SORTDEMO_TEST_TIME_SCALE:-} ]]; then
+  configure_settings+=(-DSORTDEMO_TEST_TIME_SCALE="$SORTDEMO_TEST_TIME_SCALE")
+fi
 
 # Why a configuration is not built here; empty when it is. A preset
 # with cuda in its name is built with the CUDA toolkit, whose nvcc every
@@ -67,6 +91,17 @@ skip_reason() {
     echo "left out by SORTDEMO_LEAVE_OUT"
     return
   fi
+  local tools=() tool
+  case $1 in
+  clang-* | cuda-clang-host) tools=(clang++) ;;
+  lint) tools=(clang-tidy cppcheck) ;;
+  esac
+  for tool in "${tools[@]}"; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "$tool is not installed"
+      return
+    fi
+  done
   case $1 in
   cuda-clang-host) echo "${no_cuda_reason:-$no_clang_host_reason}" ;;
   *cuda*) echo "$no_cuda_reason" ;;
@@ -106,7 +141,7 @@ fi
 # release accepts clang up to a version of its own, as the toolkit's
 # search finds by preprocessing its probe with that host compiler.
 no_clang_host_reason=""
-if [[ -z $no_cuda_reason ]]; then
+if [[ -z $no_cuda_reason ]] && command -v clang++ >/dev/null; then
   probe_status=0
   CUDAHOSTCXX=clang++ cmake -P cmake/cuda_toolkit.cmake \
     >"$work_dir/clang-host.out" 2>&1 || probe_status=$?
@@ -144,6 +179,7 @@ failed=()
 skipped=()
 measured=() # the configurations whose programs the benchmark measures
 skipped_tests=() # tests skipped inside a configuration that ran
+junit_files=()
 for configuration in "${configurations[@]}"; do
   reason=$(skip_reason "$configuration")
   if [[ -n $reason ]]; then
@@ -152,17 +188,43 @@ for configuration in "${configurations[@]}"; do
     continue
   fi
   echo "==== $configuration"
+  tree=$build_root/$configuration
+  junit=$tree/junit.xml
   # A test that skips itself leaves its reason in the tree's skipped-tests
   # directory (tests/lib.sh).
-  skipped_dir=build/$configuration/skipped-tests
-  rm -rf "$skipped_dir"
+  rm -rf "$tree/skipped-tests" "$junit"
   measured+=("$configuration")
-  if cmake --workflow --preset "$configuration" --fresh; then
-    passed+=("$configuration")
-  else
-    failed+=("$configuration")
+  started=$SECONDS
+  # The steps of the configuration's workflow preset, one by one, so that
+  # the one that fails is known.
+  failed_step=""
+  if ! cmake --preset "$configuration" --fresh "${configure_settings[@]}"; then
+    failed_step=configure
+  elif ! cmake --build --preset "$configuration"; then
+    failed_step=build
+  elif ! ctest --preset "$configuration" --output-junit "$junit"; then
+    failed_step="test"
   fi
-  for record in "$skipped_dir"/*; do
+  took="$((SECONDS - started)) s"
+  if [[ -f $junit ]]; then
+    awk -f scripts/junit-messages.awk "$junit" >"$work_dir/junit.xml"
+    cp "$work_dir/junit.xml" "$junit"
+    junit_files+=("$junit")
+  fi
+  if [[ -z $failed_step ]]; then
+    passed+=("$configuration ($took)")
+  else
+    what="$failed_step failed"
+    if [[ $failed_step == test ]]; then
+      failed_tests=$(sed 's/^[0-9]*://' \
+        "$tree/Testing/Temporary/LastTestsFailed.log" 2>/dev/null |
+        tr '\n' ' ' || true)
+      what+=": ${failed_tests:-no test named as failed}"
+      what=${what% }
+    fi
+    failed+=("$configuration: $what ($took)")
+  fi
+  for record in "$tree/skipped-tests"/*; do
     if [[ -f $record ]]; then
       test_name=$(basename "$record")
       while IFS= read -r line; do
@@ -173,16 +235,25 @@ for configuration in "${configurations[@]}"; do
 done
 
 echo "==== benchmark"
+started=$SECONDS
 if [[ -n $no_valgrind_reason ]]; then
   echo "==== benchmark: skipped: $no_valgrind_reason"
   skipped+=("benchmark ($no_valgrind_reason)")
 elif ((${#measured[@]} == 0)); then
   echo "==== benchmark: skipped: no configuration was built"
   skipped+=("benchmark (no configuration was built)")
-elif bench/run.sh --check "${measured[@]}"; then
-  passed+=(benchmark)
 else
-  failed+=(benchmark)
+  bench_status=0
+  bench/run.sh --check "${measured[@]}" || bench_status=$?
+  took="$((SECONDS - started)) s"
+  if ((bench_status == 0)); then
+    passed+=("benchmark ($took)")
+  elif ((bench_status == 77)); then
+    skipped+=("benchmark (no bound was checked: none of the configurations \
+measured has one here)")
+  else
+    failed+=("benchmark: its check failed ($took)")
+  fi
 fi
 
 echo
@@ -191,5 +262,6 @@ for configuration in "${passed[@]}"; do echo "passed:  $configuration"; done
 for configuration in "${failed[@]}"; do echo "FAILED:  $configuration"; done
 for configuration in "${skipped[@]}"; do echo "skipped: $configuration"; done
 for test in "${skipped_tests[@]}"; do echo "test skipped in $test"; done
+for junit in "${junit_files[@]}"; do echo "JUnit:   $junit"; done
 echo "checks: ${#passed[@]} passed, ${#failed[@]} failed, ${#skipped[@]} skipped"
 ((${#failed[@]} == 0))

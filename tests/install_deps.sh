@@ -9,7 +9,8 @@
 # needs a password, without a terminal, is told what to install. apt, dpkg
 # and sudo are stand-ins here that record what they are asked (apt-get
 # names http://mirror.invalid/debian/ as its Debian archive): every package
-# is missing unless INSTALLED is set, the packages in NO_CANDIDATE have no
+# is missing but those that INSTALLED lists (all of them where it is 1),
+# and the packages in NO_CANDIDATE have no
 # candidate, and Debian's CUDA toolkit is installed, with those
 # dependencies, where TOOLKIT_DEPENDS names them. The packages expected are
 # the ones that the script asked dpkg about, in its order.
@@ -24,7 +25,8 @@ mkdir -p "$fakes"
     '  case $2 in *Depends*) echo "$TOOLKIT_DEPENDS" ;;' \
     '  *) if [ -n "$TOOLKIT_DEPENDS" ]; then echo installed; fi ;; esac' \
     '  exit 0; fi' 'echo "$3" >>"$QUERY_LOG"' \
-    'if [ -n "$INSTALLED" ]; then echo installed; else echo not-installed; fi' \
+    'case " $INSTALLED " in " 1 "|*" $3 "*) echo installed ;;' \
+    '*) echo not-installed ;; esac' \
     >"$fakes/dpkg-query"
   printf '%s\n' '#!/bin/sh' 'if [ "$1" = indextargets ]; then' \
     'echo "Debian http://mirror.invalid/debian/"; exit 0; fi' \
@@ -73,17 +75,18 @@ without() {
 }
 
 # installs CASE WHAT NO_CANDIDATE SETTING STATUS APT_CALLS out|err
-# MESSAGE...: runs install-deps.sh WHAT with the packages NO_CANDIDATE
+# MESSAGE...: runs install-deps.sh WHAT (its words) with the packages NO_CANDIDATE
 # lacking a candidate and SETTING (VAR=VALUE, or empty) in the environment;
 # checks its status, that it wrote every MESSAGE on the stream named, and
 # the apt-get calls it made, one a line.
 installs() {
   local name=$1 what=$2 no_candidate=$3 setting=$4 want_status=$5
-  local want_calls=$6 stream=$7
+  local want_calls=$6 stream=$7 words
   shift 7
+  read -ra words <<<"$what"
   : >"$work/apt.log"
   run "${in_stand_ins[@]}" NO_CANDIDATE="$no_candidate" ${setting:+"$setting"} \
-    "$source_dir/scripts/install-deps.sh" "$what" </dev/null
+    "$source_dir/scripts/install-deps.sh" "${words[@]}" </dev/null
   expect_written "$name" "$want_status" "$stream" "$@"
   printf '%s' "$want_calls" >"$work/want-calls"
   if ! cmp -s "$work/want-calls" "$work/apt.log"; then
@@ -128,6 +131,13 @@ installs debian-toolkit-gets-its-g++ build "" \
 installs ninja-generator-gets-ninja build ""                "CMAKE_GENERATOR=Ninja Multi-Config" 0 \
   "${update}$install $build_packages ninja-build"$'\n' out \
   "sortdemo: installing $build_packages ninja-build"
+installs told-not-to-install-test-tools "--no-install test" "" \
+  "INSTALLED=$build_packages"                                                    0 "" err \
+  "sortdemo: ${test_packages#"$build_packages "} not installed: told not to \
+install (--no-install); the checks that need them skip, naming them"
+installs told-not-to-install-the-build "--no-install build" "" ""                1 "" err \
+  "sortdemo: cannot install $build_packages: told not to install \
+(--no-install); install them as root (apt-get install $build_packages)"
 installs build-package-refused-for-test test "valgrind cmake" ""                1 "$update" err \
   "sortdemo: apt has no candidate for cmake on this machine, so nothing was \
 installed"
@@ -157,6 +167,12 @@ else
   expect_message sudo-needs-a-password 1 "sortdemo: cannot install \
 $build_packages: not root, and sudo needs a password that no terminal can \
 give; install them as root (apt-get install $build_packages)"
+  run "${user[@]}" "${in_stand_ins[@]}" SUDO_NEEDS_PASSWORD=1 \
+    INSTALLED="$build_packages" "$work/as-user/scripts/install-deps.sh" test \
+    </dev/null
+  expect_warning sudo-needs-a-password-for-test-tools-only "sortdemo: \
+${test_packages#"$build_packages "} not installed: not root, and sudo needs \
+a password that no terminal can give; the checks that need them skip"
 fi
 
 finish

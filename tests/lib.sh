@@ -41,6 +41,9 @@
 #                            its flags (CMAKE_CXX_FLAGS)
 #   SORTDEMO_CLANG_FORMAT, SORTDEMO_SHELLCHECK
 #                            the source checkers the build found
+#   SORTDEMO_CXX_COMPILER_LAUNCHER, SORTDEMO_CUDA_COMPILER_LAUNCHER
+#                            the tree's compiler launchers (such as
+#                            ccache), empty where it has none
 #
 # No check may depend on the machine's speed, size or load. Under pipefail a
 # reader that stops early (grep -q, grep -m, head) kills its writer with
@@ -62,6 +65,14 @@ if [[ -n ${SORTDEMO_BUILD_DIR:-} ]]; then
     declare -gx "$fact_name=${build_facts[$fact_name]}"
   done
   unset build_facts fact_name facts_file
+fi
+# The tree's compiler launchers (a compiler cache) reach every build that a
+# test makes, as CMake reads them from the environment for a new tree.
+if [[ -n ${SORTDEMO_CXX_COMPILER_LAUNCHER:-} ]]; then
+  export CMAKE_CXX_COMPILER_LAUNCHER=$SORTDEMO_CXX_COMPILER_LAUNCHER
+fi
+if [[ -n ${SORTDEMO_CUDA_COMPILER_LAUNCHER:-} ]]; then
+  export CMAKE_CUDA_COMPILER_LAUNCHER=$SORTDEMO_CUDA_COMPILER_LAUNCHER
 fi
 
 tests_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -183,13 +194,15 @@ set_up() {
 
 # tracked_files PATTERN...: puts the repository's files that git tracks and
 # that match a pattern in the array $tracked; ends the test as skipped where
-# the source tree is not a git checkout, as its files are then unknown, and
-# as failed where git lists none, as nothing would be checked.
+# git cannot list the source tree's files (it is no checkout, or one that
+# git refuses, such as another user's), with git's own words, and as failed
+# where git lists none, as nothing would be checked.
 tracked_files() {
   (($# > 0)) || misused "tracked_files PATTERN..."
   require git
-  if ! git -C "$source_dir" rev-parse 2>/dev/null; then
-    skip "$source_dir is not a git checkout, so its files are unknown"
+  if ! git -C "$source_dir" rev-parse 2>"$work/git.err"; then
+    skip "git cannot list the files of $source_dir: \
+$(sed -n 1p "$work/git.err")"
   fi
   set_up "listing the tracked files" git -C "$source_dir" ls-files -- "$@"
   # shellcheck disable=SC2034 # read by the scripts that call this
@@ -200,14 +213,17 @@ tracked_files() {
 }
 
 # copy_tracked_files DIR: puts the files that tracked_files listed last, as
-# they are in the work tree, in the new directory DIR.
+# they are in the work tree, in the new directory DIR, writable by their
+# owner whatever their modes in a read-only checkout, as a test's copy is
+# changed and built in.
 copy_tracked_files() {
   (($# == 1)) || misused "copy_tracked_files DIR"
   mkdir -p "$1"
   printf '%s\0' "${tracked[@]}" >"$work/tracked"
   # shellcheck disable=SC2016 # the inner shell expands its own arguments
   set_up "copying the sources to $1" bash -c 'tar -C "$1" --null -T "$2" \
-    -cf - | tar -C "$3" -xf -' copy "$source_dir" "$work/tracked" "$1"
+    -cf - | tar -C "$3" -xf - && chmod -R u+w "$3"' copy "$source_dir" \
+    "$work/tracked" "$1"
 }
 
 # give_to_another_user DIR: gives DIR, with all in it, to the unprivileged

@@ -1,0 +1,46 @@
+# SPDX-License-Identifier: MIT
+# Testing: CTest, with its results named after the configuration, and what
+# the tests need to know of the build beyond its own facts.
+#
+# Reads: SORTDEMO_CONFIGURATION (the configuration's name, which each preset
+# sets to its own), SORTDEMO_TEST_TIME_SCALE, and the compiler launchers
+# (CMAKE_<LANG>_COMPILER_LAUNCHER, from the cache or, as CMake reads them
+# itself, the environment). Sets: BUILD_TESTING and the CTest settings
+# (include(CTest)), BUILDNAME, SORTDEMO_TEST_TIME_SCALE, and the facts
+# SORTDEMO_CXX_COMPILER_LAUNCHER and SORTDEMO_CUDA_COMPILER_LAUNCHER.
+
+# The name that CTest gives the tree's results, a JUnit file's test suite
+# among them: the configuration's, where a preset names it, rather than
+# CTest's own "Linux-c++" for every tree.
+set(SORTDEMO_CONFIGURATION
+    ""
+    CACHE STRING "The configuration's name, which names its test results")
+if(SORTDEMO_CONFIGURATION)
+  set(BUILDNAME "${SORTDEMO_CONFIGURATION}")
+endif()
+
+# Every test has a timeout of a few times its longest run on a native
+# 2-core machine (tests/CMakeLists.txt gives each), so that a test that
+# hangs fails in minutes, not in CTest's default 25; a machine that runs
+# the tests this many times slower, such as an emulated one, scales them.
+set(SORTDEMO_TEST_TIME_SCALE
+    1
+    CACHE STRING "How many times a native 2-core machine's time the tests \
+may take here (an emulator's slowness); scales every test's timeout")
+if(NOT SORTDEMO_TEST_TIME_SCALE MATCHES "^[1-9][0-9]*$")
+  message(FATAL_ERROR "sortdemo: SORTDEMO_TEST_TIME_SCALE is "
+                      "'${SORTDEMO_TEST_TIME_SCALE}'; expected a whole "
+                      "number from 1 up")
+endif()
+
+# The compiler launchers of this tree (such as ccache), which the tests
+# give every build they make, so that a compiler cache serves those too.
+foreach(language CXX CUDA)
+  set(launcher "${CMAKE_${language}_COMPILER_LAUNCHER}")
+  if(NOT launcher)
+    set(launcher "$ENV{CMAKE_${language}_COMPILER_LAUNCHER}")
+  endif()
+  sortdemo_build_fact(SORTDEMO_${language}_COMPILER_LAUNCHER "${launcher}")
+endforeach()
+
+include(CTest)
