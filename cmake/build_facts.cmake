@@ -23,6 +23,9 @@ function(sortdemo_build_fact name value)
     message(FATAL_ERROR "sortdemo_build_fact: '${name}' is not a fact name")
   endif()
   string(REPLACE "\n" " " value "${value}")
+  # A list's semicolons stay in the value (the file is written through
+  # file(GENERATE), which reads $<SEMICOLON>), not splitting the fact.
+  string(REPLACE ";" "$<SEMICOLON>" value "${value}")
   set_property(GLOBAL APPEND PROPERTY SORTDEMO_BUILD_FACTS "${name}=${value}")
 endfunction()
 

@@ -3,9 +3,9 @@
 # program, the object module main.o, the manual page, the copyright file
 # and the changelog.
 #
-# Reads: the target sortdemo, SORTDEMO_OBJECT_FILE, CHANGELOG.md. Sets: the
-# install rules, the target documents, SORTDEMO_MAINTAINER, CMAKE_STRIP
-# (the strip tool the package uses),
+# Reads: the target sortdemo, SORTDEMO_OBJECT_FILE, CHANGELOG.md, CMAKE_STRIP.
+# Sets: the install rules, the target documents, SORTDEMO_MAINTAINER,
+# CMAKE_STRIP (the strip tool the package uses),
 # CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS, SORTDEMO_RELEASE_DATE and
 # SORTDEMO_RELEASE_EPOCH (the newest release's date), and the facts
 # SORTDEMO_MAN_PAGE, SORTDEMO_RELEASE_DATE and SORTDEMO_INSTALL_OBJECT_DIR
@@ -94,13 +94,18 @@ add_custom_command(
 add_custom_target(documents ALL DEPENDS "${SORTDEMO_MAN_PAGE}.gz"
                                         "${SORTDEMO_CHANGELOG}")
 
-# Stripped with binutils' strip, which every Debian C++ toolchain has (GNU ld
-# links the program with clang too). Beside clang, CMake would take LLVM's
-# llvm-strip where LLVM's tools are installed, and llvm-strip 14 fails on a
-# static program (".rela.plt is not a symbol table"), leaving it unstripped.
-find_program(SORTDEMO_STRIP strip)
-if(SORTDEMO_STRIP)
-  set(CMAKE_STRIP "${SORTDEMO_STRIP}")
+# Stripped with binutils' strip of the toolchain, which CMake finds beside
+# the compiler (a cross toolchain's own, such as aarch64-linux-gnu-strip)
+# and which every Debian C++ toolchain has (GNU ld links the program with
+# clang too). Beside clang, CMake would take LLVM's llvm-strip where LLVM's
+# tools are installed, and llvm-strip 14 fails on a static program
+# (".rela.plt is not a symbol table"), leaving it unstripped: there the
+# system's strip is taken, the toolchain's for a native build.
+if(NOT CMAKE_STRIP OR CMAKE_STRIP MATCHES "llvm-strip[^/]*$")
+  find_program(SORTDEMO_STRIP strip)
+  if(SORTDEMO_STRIP)
+    set(CMAKE_STRIP "${SORTDEMO_STRIP}")
+  endif()
 endif()
 
 # Each install rewrites its list of the files it put in place,
@@ -158,6 +163,33 @@ install(
 install(TARGETS sortdemo RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(FILES "${SORTDEMO_OBJECT_FILE}"
         DESTINATION "${SORTDEMO_INSTALL_OBJECT_DIR}")
+# A stripped install (cmake --install --strip, and the package) has the
+# program stripped and the object module stripped of its debug sections
+# alone, as Debian strips a static library: the symbols that linking it
+# needs stay. CMake's own strip of the program goes on when the strip
+# fails, leaving it unstripped: here a strip that fails fails the install.
+install(CODE "set(sortdemo_strip [==[${CMAKE_STRIP}]==])
+set(sortdemo_stripped [==[${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:sortdemo>]==] --strip-all
+    [==[${SORTDEMO_INSTALL_OBJECT_DIR}/main.o]==] --strip-debug)")
+install(
+  CODE [[
+  if(CMAKE_INSTALL_DO_STRIP)
+    while(sortdemo_stripped)
+      list(POP_FRONT sortdemo_stripped file how)
+      if(NOT IS_ABSOLUTE "${file}")
+        set(file "${CMAKE_INSTALL_PREFIX}/${file}")
+      endif()
+      execute_process(
+        COMMAND "${sortdemo_strip}" "${how}" "$ENV{DESTDIR}${file}"
+        RESULT_VARIABLE result ERROR_VARIABLE said)
+      if(NOT result EQUAL 0)
+        string(STRIP "${said}" said)
+        message(FATAL_ERROR "sortdemo: '${sortdemo_strip} ${how}' failed on "
+                            "$ENV{DESTDIR}${file}: ${result}: ${said}")
+      endif()
+    endwhile()
+  endif()
+]])
 install(FILES "${SORTDEMO_MAN_PAGE}.gz"
         DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 install(FILES packaging/copyright "${SORTDEMO_CHANGELOG}"

@@ -27,7 +27,8 @@
 # (as GCC 13 and later do, Debian 13's among them), that reading costs far
 # more than the self-relocation, and -static-pie starts cheaper. auto runs a
 # probe (cmake/frame_registration_probe.cpp) that tells which the toolchain
-# does, and links accordingly; the configure step says which it took.
+# does, and links accordingly (a cross build runs it through its emulator,
+# and without one takes -static); the configure step says which it took.
 
 # sortdemo_link_as(TARGET LINKAGE): links TARGET as LINKAGE says. A
 # static-pie target's code is compiled position-independent, with that of
@@ -112,7 +113,16 @@ function(sortdemo_choose_linkage)
                           "but this toolchain cannot link -static-pie; set "
                           "it to auto or static")
     endif()
+  elseif(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    # A cross build without an emulator cannot run the probe: it links
+    # -static, which every toolchain links and which starts cheaper on
+    # all but the toolchains whose start reads every frame entry.
+    set(linkage static)
+    set(reason "a cross build without an emulator \
+(CMAKE_CROSSCOMPILING_EMULATOR) cannot run the frame registration probe, \
+so the usual one is taken")
   else()
+    # In a cross build, try_run runs the probe through the emulator.
     try_run(
       probe_status probe_built
       SOURCES "${PROJECT_SOURCE_DIR}/cmake/frame_registration_probe.cpp"

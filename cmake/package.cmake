@@ -9,14 +9,32 @@
 # package installs.
 
 # cpack -G DEB makes a Debian package of what the install step puts in place,
-# with the program stripped (install(TARGETS) alone is stripped, so the
-# object module keeps its symbols, which linking needs).
+# stripped as cmake/install.cmake says: the program whole, the object
+# module of its debug sections alone, keeping the symbols linking needs.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_VENDOR "sortdemo developers")
 set(CPACK_PACKAGE_CONTACT "${SORTDEMO_MAINTAINER}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The architecture is the one the program is built for: in a cross build,
+# the Debian name of the compiler's target (its GNU type, such as
+# aarch64-linux-gnu, which dpkg-architecture names arm64), not the build
+# machine's, which cpack would take.
+if(CMAKE_CROSSCOMPILING)
+  execute_process(
+    COMMAND "${CMAKE_CXX_COMPILER}" -dumpmachine
+    OUTPUT_VARIABLE target OUTPUT_STRIP_TRAILING_WHITESPACE)
+  execute_process(
+    COMMAND dpkg-architecture "--host-type=${target}" --query DEB_HOST_ARCH
+    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
+    RESULT_VARIABLE result
+    ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT result EQUAL 0 OR CPACK_DEBIAN_PACKAGE_ARCHITECTURE STREQUAL "")
+    message(FATAL_ERROR "sortdemo: dpkg-architecture names no Debian "
+                        "architecture for the compiler's target '${target}'")
+  endif()
+endif()
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "shows three Thrust sorts on fixed data")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

@@ -5,9 +5,11 @@
 # Reads: SORTDEMO_CONFIGURATION (the configuration's name, which each preset
 # sets to its own), SORTDEMO_TEST_TIME_SCALE, and the compiler launchers
 # (CMAKE_<LANG>_COMPILER_LAUNCHER, from the cache or, as CMake reads them
-# itself, the environment). Sets: BUILD_TESTING and the CTest settings
+# itself, the environment), CMAKE_CROSSCOMPILING and
+# CMAKE_CROSSCOMPILING_EMULATOR. Sets: BUILD_TESTING and the CTest settings
 # (include(CTest)), BUILDNAME, SORTDEMO_TEST_TIME_SCALE, and the facts
-# SORTDEMO_CXX_COMPILER_LAUNCHER and SORTDEMO_CUDA_COMPILER_LAUNCHER.
+# SORTDEMO_CXX_COMPILER_LAUNCHER, SORTDEMO_CUDA_COMPILER_LAUNCHER,
+# SORTDEMO_CROSSCOMPILING and SORTDEMO_CROSSCOMPILING_EMULATOR.
 
 # The name that CTest gives the tree's results, a JUnit file's test suite
 # among them: the configuration's, where a preset names it, rather than
@@ -42,5 +44,11 @@ foreach(language CXX CUDA)
   endif()
   sortdemo_build_fact(SORTDEMO_${language}_COMPILER_LAUNCHER "${launcher}")
 endforeach()
+
+# A cross build's programs run here only through its emulator, which the
+# tests start them with, as CMake's own try_run does.
+sortdemo_build_fact(SORTDEMO_CROSSCOMPILING "$<BOOL:${CMAKE_CROSSCOMPILING}>")
+sortdemo_build_fact(SORTDEMO_CROSSCOMPILING_EMULATOR
+                    "${CMAKE_CROSSCOMPILING_EMULATOR}")
 
 include(CTest)

@@ -58,6 +58,11 @@ test)
   if [[ " ${packages[*]} " != *" ninja-build "* ]]; then
     packages+=(ninja-build) # the test generators
   fi
+  # The arm64 cross build (the preset cross-arm64), made on amd64: Debian's
+  # cross toolchain, and qemu-user to run what it builds.
+  if [[ $(dpkg --print-architecture 2>/dev/null) == amd64 ]]; then
+    packages+=(crossbuild-essential-arm64 qemu-user-static)
+  fi
   ;;
 *)
   echo "$usage" >&2

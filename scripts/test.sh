@@ -103,6 +103,7 @@ skip_reason() {
     fi
   done
   case $1 in
+  cross-arm64) echo "$no_cross_reason" ;;
   cuda-clang-host) echo "${no_cuda_reason:-$no_clang_host_reason}" ;;
   *cuda*) echo "$no_cuda_reason" ;;
   memcheck) echo "$no_valgrind_reason" ;;
@@ -153,6 +154,20 @@ $(why_failed "$probe_status" "$work_dir/clang-host.out")"
     no_clang_host_reason="nvcc does not take clang++ as its host compiler: \
 $reason"
   fi
+fi
+# The arm64 cross build needs Debian's cross compiler and qemu-user, which
+# the test packages bring on amd64 alone (the preset names the emulator).
+no_cross_reason=""
+build_architecture=$(dpkg --print-architecture)
+if [[ $build_architecture != amd64 ]]; then
+  no_cross_reason="the arm64 cross build is made on amd64, not \
+$build_architecture"
+elif ! command -v aarch64-linux-gnu-g++ >/dev/null; then
+  no_cross_reason="aarch64-linux-gnu-g++ is not installed \
+(crossbuild-essential-arm64)"
+elif [[ ! -x /usr/bin/qemu-aarch64-static ]]; then
+  no_cross_reason="/usr/bin/qemu-aarch64-static is not installed \
+(qemu-user-static)"
 fi
 no_sanitizers_reason=""
 printf 'int main() { return 0; }\n' >"$work_dir/sanitized.cpp"

@@ -2,7 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Install: the install step puts sortdemo, the main object module and the
 # manual page in place under the prefix, and the program it puts there
-# writes the report.
+# writes the report. A stripped install (--strip) strips the program whole
+# and the object module of its debug sections, which still links; where
+# the strip fails, the install and the package fail, saying so.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 uses_build_tree
@@ -11,5 +13,68 @@ set_up "installing into a temporary prefix" \
   "$SORTDEMO_CMAKE" --install "$SORTDEMO_BUILD_DIR" --config \
   "$SORTDEMO_CONFIG" --prefix "$work/prefix"
 expect_installed install-prefix "$work/prefix"
+
+set_up "installing stripped" "$SORTDEMO_CMAKE" --install \
+  "$SORTDEMO_BUILD_DIR" --config "$SORTDEMO_CONFIG" --prefix \
+  "$work/stripped" --strip
+expect_installed install-stripped "$work/stripped"
+# sections_of FILE: the names of the sections of FILE, one a line.
+sections_of() {
+  set_up "reading the sections of $1" readelf --section-headers --wide "$1"
+  sed -n 's/^ *\[ *[0-9]*\] \([^ ]*\) .*/\1/p' "$work/set-up.out"
+}
+#           case                        file                                      sections it must lack
+for row in "program-stripped|bin/sortdemo|^\.(symtab|debug_.*)$" \
+  "object-module-without-debug|$SORTDEMO_INSTALL_OBJECT_DIR/main.o|^\.debug_"; do
+  IFS='|' read -r name file unwanted <<<"$row"
+  run grep -E "$unwanted" <(sections_of "$work/stripped/$file")
+  claim_run "$name"
+  if [[ -s $work/out ]]; then
+    fail_case "$name" "$file has the sections $(tr '\n' ' ' <"$work/out")"
+  else
+    echo "ok   $name"
+  fi
+done
+# The stripped object module still links into a program that writes the
+# report (the CUDA build's needs the CUDA runtime too, which object_module
+# links the module in the tree with).
+if [[ -n ${SORTDEMO_NVCC:-} ]]; then
+  skip_cases stripped-object-module-links "the CUDA build's module needs \
+the CUDA runtime, as object_module links it"
+else
+  read -ra flags <<<"$SORTDEMO_CXX_FLAGS"
+  set_up "linking the stripped object module" "$SORTDEMO_CXX_COMPILER" \
+    "${flags[@]}" -o "$work/relinked" \
+    "$work/stripped/$SORTDEMO_INSTALL_OBJECT_DIR/main.o"
+  run "${launcher[@]}" "$work/relinked"
+  expect stripped-object-module-links 0 "$expected_report" "$nothing"
+fi
+
+# A strip that fails: a stand-in that says so and exits 1, given to a tree
+# of the test's own that builds the program alone.
+printf '%s\n' '#!/bin/sh' 'echo "strip: cannot strip $*" >&2' 'exit 1' \
+  >"$work/strip"
+chmod +x "$work/strip"
+configure failing-strip -- -DBUILD_TESTING=OFF -DCMAKE_STRIP="$work/strip"
+if ((status != 0)); then
+  set_up_failed "configuring a tree with a failing strip:" "$work/out" \
+    "$work/err"
+fi
+set_up "building that tree" "$SORTDEMO_CMAKE" --build "$work/failing-strip" \
+  --target sortdemo main_object documents
+run "$SORTDEMO_CMAKE" --install "$work/failing-strip" --prefix \
+  "$work/not-stripped" --strip
+expect_message failing-strip-fails-the-install 1 "sortdemo: \
+'$work/strip --strip-all' failed on $work/not-stripped/bin/sortdemo: \
+1: strip: cannot strip --strip-all $work/not-stripped/bin/sortdemo"
+run "$SORTDEMO_CPACK" -G DEB -B "$work/failing-package" --config \
+  "$work/failing-strip/CPackConfig.cmake"
+claim_run failing-strip-fails-the-package
+if ((status == 0)); then
+  fail_case failing-strip-fails-the-package "cpack exited with status 0:"
+  cat "$work/out"
+else
+  echo "ok   failing-strip-fails-the-package"
+fi
 
 finish

@@ -44,6 +44,10 @@
 #   SORTDEMO_CXX_COMPILER_LAUNCHER, SORTDEMO_CUDA_COMPILER_LAUNCHER
 #                            the tree's compiler launchers (such as
 #                            ccache), empty where it has none
+#   SORTDEMO_CROSSCOMPILING, SORTDEMO_CROSSCOMPILING_EMULATOR
+#                            1 or 0: whether the tree builds for another
+#                            system; the emulator that runs its programs
+#                            here (a CMake list), empty where it has none
 #
 # No check may depend on the machine's speed, size or load. Under pipefail a
 # reader that stops early (grep -q, grep -m, head) kills its writer with
@@ -295,7 +299,14 @@ nvcc_thrust_headers() {
   nvcc_headers=$(readlink -f "$(dirname "$(dirname "$header")")")
 }
 
-# What starts a program under test: nothing, or in the memcheck
+# What runs a program of the build here: nothing, or in a cross build the
+# tree's emulator (CMAKE_CROSSCOMPILING_EMULATOR, a CMake list).
+emulator=()
+if [[ -n ${SORTDEMO_CROSSCOMPILING_EMULATOR:-} ]]; then
+  IFS=';' read -ra emulator <<<"$SORTDEMO_CROSSCOMPILING_EMULATOR"
+fi
+
+# What starts a program under test: the emulator, and in the memcheck
 # configuration valgrind memcheck (set by uses_build_tree).
 launcher=()
 
@@ -332,10 +343,12 @@ run_bounded() {
 # uses_build_tree: called first by a test that checks a build. Ends the
 # test in one line where no build tree is named (CTest names it), sets the
 # launcher and the programs under test ($sortdemo, $failing_malloc), and
-# ends the test as skipped where the build's run-time tools cannot run a
-# program on this machine.
+# ends the test as skipped where the build's programs cannot run here: a
+# cross build's without an emulator, or where the build's run-time tools
+# cannot run a program on this machine.
 #
-# The launcher is nothing, or in the memcheck configuration valgrind
+# The launcher is the emulator of a cross build, or in the memcheck
+# configuration valgrind
 # memcheck, which ends a run with status 99 on any invalid access and on
 # any block left allocated, the error paths included, and says why on
 # standard error (a clean run adds nothing there).
@@ -352,8 +365,14 @@ uses_build_tree() {
       "is not set (ctest --test-dir BUILD_TREE sets it)"
     exit 99
   fi
+  if [[ ${SORTDEMO_CROSSCOMPILING:-0} == 1 ]] && ((${#emulator[@]} == 0)); then
+    skip "this tree cross-builds for another architecture, and its \
+programs run here only through an emulator, which it does not name \
+(CMAKE_CROSSCOMPILING_EMULATOR)"
+  fi
+  launcher=("${emulator[@]}")
   if [[ ${SORTDEMO_MEMCHECK:-0} == 1 ]]; then
-    launcher=("${SORTDEMO_VALGRIND:-valgrind}" --quiet --tool=memcheck
+    launcher+=("${SORTDEMO_VALGRIND:-valgrind}" --quiet --tool=memcheck
       --error-exitcode=99 --leak-check=full --show-leak-kinds=all
       --errors-for-leak-kinds=all)
   fi

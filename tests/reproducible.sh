@@ -43,14 +43,15 @@ commit_all() {
 
 # package CASE SOURCE UMASK CMD...: configures, builds and packages SOURCE
 # in SOURCE/build-CASE with the umask given, every step started through
-# CMD (env settings, faketime, another user); the package is left as
+# CMD (env settings, faketime, another user), as a release build whatever
+# the environment's CMAKE_BUILD_TYPE; the package is left as
 # $work/CASE.deb.
 package() {
   local name=$1 source=$2 mask=$3 packages
   shift 3
   local build=$source/build-$name
   set_up "configuring $name" "${with_umask[@]}" "$mask" "$@" "$cmake" \
-    -S "$source" -B "$build" -DBUILD_TESTING=OFF
+    -S "$source" -B "$build" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release
   set_up "building $name" "${with_umask[@]}" "$mask" "$@" "$cmake" --build \
     "$build"
   set_up "packaging $name" "${with_umask[@]}" "$mask" "$@" "$cpack" -G DEB \

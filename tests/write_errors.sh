@@ -60,8 +60,10 @@ a program through the launcher here (printf's status $status)"
 fi
 
 # A run that a signal ends frees nothing, so memcheck would count every live
-# block as left allocated: this one runs the program itself.
-run_to "fd:$broken_pipe" env --default-signal=PIPE "$SORTDEMO_PROGRAM"
+# block as left allocated: this one runs the program itself (through a
+# cross build's emulator).
+run_to "fd:$broken_pipe" env --default-signal=PIPE "${emulator[@]}" \
+  "$SORTDEMO_PROGRAM"
 expect broken-pipe-sigpipe-default $((128 + $(kill -l PIPE))) "$empty" ""
 
 # ---- A write refused once ----
@@ -98,7 +100,7 @@ else
     fi
     for ((k = 1; k <= limit; k++)); do
       run_to "$target" "${traced[@]}" -e inject=write:error=EAGAIN:when="$k" \
-        "$SORTDEMO_PROGRAM"
+        "${emulator[@]}" "$SORTDEMO_PROGRAM"
       if ! grep -q '(INJECTED)' "$work/strace.log"; then
         expect "$kind-no-write-$k-complete" 0 "$expected_report" ""
         break
