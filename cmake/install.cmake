@@ -3,13 +3,13 @@
 # program, the object module main.o, the manual page, the copyright file
 # and the changelog.
 #
-# Reads: the target sortdemo, SORTDEMO_OBJECT_FILE, CHANGELOG.md, CMAKE_STRIP.
-# Sets: the install rules, the target documents, SORTDEMO_MAINTAINER,
-# CMAKE_STRIP (the strip tool the package uses),
-# CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS, SORTDEMO_RELEASE_DATE and
-# SORTDEMO_RELEASE_EPOCH (the newest release's date), and the facts
-# SORTDEMO_MAN_PAGE, SORTDEMO_RELEASE_DATE and SORTDEMO_INSTALL_OBJECT_DIR
-# (where main.o goes below the prefix).
+# Reads: the target sortdemo, SORTDEMO_OBJECT_FILE, CMAKE_STRIP, and from
+# cmake/changelog.cmake SORTDEMO_RELEASE_DATE, SORTDEMO_VERSION and
+# sortdemo_debian_changelog(). Sets: the install rules, the target
+# documents, SORTDEMO_MAINTAINER, CMAKE_STRIP (the strip tool the package
+# uses), CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS, and the facts
+# SORTDEMO_MAN_PAGE and SORTDEMO_INSTALL_OBJECT_DIR (where main.o goes
+# below the prefix).
 
 include(GNUInstallDirs)
 set(SORTDEMO_INSTALL_OBJECT_DIR "${CMAKE_INSTALL_LIBDIR}/sortdemo")
@@ -26,45 +26,6 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     WORLD_READ
     WORLD_EXECUTE)
 
-# The release: the newest dated entry of CHANGELOG.md, "## VERSION
-# (YYYY-MM-DD)", which must be this version's. An "## Unreleased" heading
-# may stand above it, gathering the changes that the next release will
-# list. The manual page shows the release's date, and the package records
-# it as its time where the environment sets no SOURCE_DATE_EPOCH.
-set_property(
-  DIRECTORY
-  APPEND
-  PROPERTY CMAKE_CONFIGURE_DEPENDS CHANGELOG.md)
-file(STRINGS CHANGELOG.md sortdemo_headings REGEX "^## " LIMIT_COUNT 2)
-list(POP_FRONT sortdemo_headings sortdemo_release)
-if(sortdemo_release STREQUAL "## Unreleased")
-  list(POP_FRONT sortdemo_headings sortdemo_release)
-endif()
-if(NOT sortdemo_release MATCHES
-   "^## ([^ ]+) \\(([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])\\)$")
-  message(FATAL_ERROR "sortdemo: CHANGELOG.md's newest release, "
-                      "'${sortdemo_release}', is not '## VERSION (YYYY-MM-DD)'")
-endif()
-if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
-  message(FATAL_ERROR "sortdemo: CHANGELOG.md's newest release is "
-                      "${CMAKE_MATCH_1}, not ${PROJECT_VERSION}: add an entry "
-                      "for ${PROJECT_VERSION}")
-endif()
-set(SORTDEMO_RELEASE_DATE "${CMAKE_MATCH_2}")
-# The same date as seconds since 1970, at midnight UTC.
-execute_process(
-  COMMAND date -u -d "${SORTDEMO_RELEASE_DATE}" +%s
-  OUTPUT_VARIABLE SORTDEMO_RELEASE_EPOCH
-  ERROR_VARIABLE date_error
-  RESULT_VARIABLE date_result
-  OUTPUT_STRIP_TRAILING_WHITESPACE)
-if(NOT date_result EQUAL 0 OR NOT SORTDEMO_RELEASE_EPOCH MATCHES "^[0-9]+$")
-  string(STRIP "${date_error}" date_error)
-  message(FATAL_ERROR "sortdemo: CHANGELOG.md's newest release has no date "
-                      "that date(1) reads: '${SORTDEMO_RELEASE_DATE}': "
-                      "${date_error}")
-endif()
-
 # The manual page names where the object module is installed below the
 # prefix. It and the changelog are compressed as Debian ships them: gzip
 # -9n, best compression and no name or time stamp, so that the same sources
@@ -79,18 +40,10 @@ add_custom_command(
   COMMENT "Compressing the manual page"
   VERBATIM)
 
-# The changelog in Debian's format, made from CHANGELOG.md's releases.
+# The changelog in Debian's format, made from CHANGELOG.md's entries.
 set(SORTDEMO_MAINTAINER "sortdemo developers <dev@sortdemo.invalid>")
 set(SORTDEMO_CHANGELOG "${PROJECT_BINARY_DIR}/changelog.gz")
-add_custom_command(
-  OUTPUT "${SORTDEMO_CHANGELOG}"
-  COMMAND
-    bash "${PROJECT_SOURCE_DIR}/packaging/debian-changelog.sh"
-    "${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${PROJECT_NAME}"
-    "${SORTDEMO_MAINTAINER}" "${SORTDEMO_CHANGELOG}"
-  DEPENDS CHANGELOG.md packaging/debian-changelog.sh
-  COMMENT "Making the changelog from CHANGELOG.md"
-  VERBATIM)
+sortdemo_debian_changelog("${SORTDEMO_CHANGELOG}" "${SORTDEMO_MAINTAINER}")
 add_custom_target(documents ALL DEPENDS "${SORTDEMO_MAN_PAGE}.gz"
                                         "${SORTDEMO_CHANGELOG}")
 
@@ -198,4 +151,3 @@ install(FILES packaging/copyright "${SORTDEMO_CHANGELOG}"
 sortdemo_build_fact(SORTDEMO_INSTALL_OBJECT_DIR
                     "${SORTDEMO_INSTALL_OBJECT_DIR}")
 sortdemo_build_fact(SORTDEMO_MAN_PAGE "${SORTDEMO_MAN_PAGE}")
-sortdemo_build_fact(SORTDEMO_RELEASE_DATE "${SORTDEMO_RELEASE_DATE}")

@@ -2,8 +2,8 @@
 # The Debian package: cpack -G DEB in a build tree makes it of what the
 # install step puts in place (cmake/install.cmake, included before).
 #
-# Reads: SORTDEMO_LINKAGE, SORTDEMO_MAINTAINER and SORTDEMO_RELEASE_EPOCH
-# (from cmake/install.cmake), and CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS,
+# Reads: SORTDEMO_LINKAGE, SORTDEMO_MAINTAINER (cmake/install.cmake),
+# SORTDEMO_VERSION and SORTDEMO_PACKAGE_EPOCH (cmake/changelog.cmake), and CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS,
 # which CPack takes for the package's directories. Sets: CPack's configuration, the file that
 # tells cpack the time to record, and the lintian override that only the
 # package installs.
@@ -12,6 +12,8 @@
 # stripped as cmake/install.cmake says: the program whole, the object
 # module of its debug sections alone, keeping the symbols linking needs.
 set(CPACK_GENERATOR DEB)
+# The tree's version: the release's, or one that says it has changes since.
+set(CPACK_PACKAGE_VERSION "${SORTDEMO_VERSION}")
 set(CPACK_PACKAGE_VENDOR "sortdemo developers")
 set(CPACK_PACKAGE_CONTACT "${SORTDEMO_MAINTAINER}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -91,8 +93,9 @@ endif()
 # (packaging/deb-member-modes.cmake). Every time it records (the files' and
 # the archives') is SOURCE_DATE_EPOCH, which cpack reads as it packages:
 # where the environment does not set it, the project's configuration for
-# cpack sets it to midnight (UTC) of the newest release's date in
-# CHANGELOG.md, as Debian's tools take a package's time from its
+# cpack sets it to the time of the package changelog's newest entry (the
+# newest release's, or just after it for unreleased changes:
+# scripts/changelog.awk), as Debian's tools take a package's time from its
 # changelog. Nothing asks git: a checkout that git refuses (one another
 # user owns), a tree without git and a tree inside another repository would
 # each give another time.
@@ -106,7 +109,7 @@ file(
     [[
 # Made by cmake/package.cmake: the time that the package records.
 if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
-  set(ENV{SOURCE_DATE_EPOCH} "@SORTDEMO_RELEASE_EPOCH@")
+  set(ENV{SOURCE_DATE_EPOCH} "@SORTDEMO_PACKAGE_EPOCH@")
 endif()
 ]]
   @ONLY)
@@ -117,7 +120,7 @@ endif()
 # names, so that from a clean checkout it holds what the repository
 # tracks, from which the package above is the same bytes.
 set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_PACKAGE_FILE_NAME "${PROJECT_NAME}-${PROJECT_VERSION}")
+set(CPACK_SOURCE_PACKAGE_FILE_NAME "${PROJECT_NAME}-${SORTDEMO_VERSION}")
 string(REGEX REPLACE "([][+.*?()^$|\\])" "\\\\\\1" sortdemo_source_regex
                      "${PROJECT_SOURCE_DIR}")
 string(REGEX REPLACE "([][+.*?()^$|\\])" "\\\\\\1" sortdemo_binary_regex

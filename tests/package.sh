@@ -3,8 +3,9 @@
 # Package: the Debian package that cpack makes is named sortdemo, holds
 # sortdemo (stripped), the main object module (with its symbols, as it is
 # meant for linking), the manual page, the copyright file and the
-# changelog, and the program in it writes the report. lintian finds no
-# error and no warning in it.
+# changelog, and the program in it writes the report; the changelog holds
+# CHANGELOG.md's entries item by item. lintian finds no error and no
+# warning in it.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 uses_build_tree
@@ -37,6 +38,34 @@ then
 else
   fail_case object-module-keeps-its-symbols \
     "the packaged main.o does not define main"
+fi
+
+# The package's changelog holds CHANGELOG.md's entries item by item, line
+# by line: each side read here as "entry [VERSION]", "item TEXT" and
+# "line TEXT" (an item's next line) lines, an entry with no item left out,
+# as the package leaves it.
+awk '/^## / { entered = 1; pending = $0 == "## Unreleased" ? "entry" : "entry " $2; next }
+  !entered || /^$/ { next }
+  pending != "" { print pending; pending = "" }
+  /^- / { print "item " substr($0, 3); next }
+  /^  / { print "line " substr($0, 3); next }
+  { print "unread " $0 }' "$source_dir/CHANGELOG.md" >"$work/changelog.md.items"
+set_up "reading the package's changelog" gzip -dc \
+  "$work/root/usr/share/doc/sortdemo/changelog.gz"
+awk '/^sortdemo \(/ { sub(/[()]/, "", $2); sub(/\)$/, "", $2)
+    print $3 == "UNRELEASED;" ? "entry" : "entry " $2; next }
+  /^$/ || /^ -- / { next }
+  /^  \* / { print "item " substr($0, 5); next }
+  /^    / { print "line " substr($0, 5); next }
+  { print "unread " $0 }' "$work/set-up.out" >"$work/changelog.items"
+run cmp "$work/changelog.md.items" "$work/changelog.items"
+claim_run changelog-holds-every-item
+if ((status == 0)) && [[ -s $work/changelog.items ]]; then
+  echo "ok   changelog-holds-every-item"
+else
+  fail_case changelog-holds-every-item "the package's changelog is not \
+CHANGELOG.md's entries:"
+  show_difference "entries" "$work/changelog.md.items" "$work/changelog.items"
 fi
 
 # lintian's verdict: a line a tag, "E:" for an error and "W:" for a warning.

@@ -7,17 +7,18 @@
 #               built by this user under umask 0022 in UTC
 #   archive     the clone's source package (the release tarball, which
 #               holds exactly the tracked files), unpacked in another git
-#               repository with a commit of its own, with an
-#               "## Unreleased" entry above the newest release, built
-#               under umask 0002 in another time zone and locale, with the
-#               sources' times and the clock moved on
+#               repository with a commit of its own, built under umask
+#               0002 in another time zone and locale, with the sources'
+#               times and the clock moved on
 #   root-over-another-owner, owner
 #               a clone that another user owns (git refuses it to root),
 #               built by root, and by its owner under umask 0002
-# The time each package records is the newest release's date in
-# CHANGELOG.md; a SOURCE_DATE_EPOCH in the environment dates every entry
-# instead. lintian says nothing of the package. A difference is shown, with
-# diffoscope where it is installed.
+# The time each package records is the newest entry's in CHANGELOG.md; a
+# SOURCE_DATE_EPOCH in the environment dates every entry instead. A tree
+# with unreleased changes has a version that says so, dpkg ordering it
+# after the release and before the next, for its package and its release
+# tarball; a release tree has the release's. lintian says nothing of the
+# packages. A difference is shown, with diffoscope where it is installed.
 
 # The inner shells' scripts are written in single quotes: they expand their
 # own arguments.
@@ -123,9 +124,14 @@ expect_dated() {
 }
 
 copy_tracked_files "$work/clone/sortdemo"
-# Hours after midnight of any release's date, so that a package dated by
-# git differs from one dated by CHANGELOG.md.
-commit_all "$work/clone/sortdemo" "@1766643000 +0000"
+# Committed hours after the newest release (as CHANGELOG.md's reader gives
+# its time), so that a package dated by git differs from one dated by
+# CHANGELOG.md.
+set_up "reading CHANGELOG.md" awk -v mode=facts -f \
+  "$source_dir/scripts/changelog.awk" "$source_dir/CHANGELOG.md"
+release_time=$(sed -n 's/^time=//p' "$work/set-up.out")
+set_up "reading the release's time" date -u -d "$release_time" +%s
+commit_all "$work/clone/sortdemo" "@$(($(<"$work/set-up.out") + 22200)) +0000"
 package clone "$work/clone/sortdemo" 0022 env -u SOURCE_DATE_EPOCH TZ=UTC \
   LC_ALL=C
 
@@ -158,16 +164,6 @@ commit_all "$work/outer" "@1700003600 +0000"
 set_up "unpacking the source package" tar -C "$work/outer" -xzf \
   "${tarballs[0]}"
 mv "$work/outer/$top" "$work/outer/sortdemo"
-# Its CHANGELOG.md has an "## Unreleased" entry of one item of its own
-# (in place of the one the sources may have) above the newest release.
-awk '/^## / && !released {
-    if (!added) print "## Unreleased\n\n- A change that no release holds yet.\n"
-    added = 1
-    skipping = $0 == "## Unreleased"
-    if (skipping) next
-    released = 1
-  }
-  !skipping' "$source_dir/CHANGELOG.md" >"$work/outer/sortdemo/CHANGELOG.md"
 set_up "moving the sources' times on" find "$work/outer/sortdemo" -exec \
   touch -d '+2 hours' {} +
 package archive "$work/outer/sortdemo" 0002 env -u SOURCE_DATE_EPOCH \
@@ -189,15 +185,15 @@ else
   expect_same owner
 fi
 
-# The time recorded: the newest release's date, as the clone's build facts
-# give it, or SOURCE_DATE_EPOCH.
-declare -A clone_facts=()
-if ! read_build_facts "$work/clone/sortdemo/build-clone" clone_facts; then
-  set_up_failed "the clone's build wrote no build facts"
-fi
-set_up "reading the release's date" date -u -d \
-  "${clone_facts[SORTDEMO_RELEASE_DATE]:-no release date}" +%s
-expect_dated dated-by-the-newest-release "$work/clone.deb" \
+# The time recorded: that of the newest entry of the package's own
+# changelog (its first " -- MAINTAINER  DATE" line), or SOURCE_DATE_EPOCH.
+set_up "unpacking the clone's package" dpkg-deb --extract "$work/clone.deb" \
+  "$work/clone-root"
+set_up "reading the package's changelog" gzip -dc \
+  "$work/clone-root/usr/share/doc/sortdemo/changelog.gz"
+newest=$(sed -n 's/^ -- .*>  //p' "$work/set-up.out")
+set_up "reading the newest entry's date" date -u -d "${newest%%$'\n'*}" +%s
+expect_dated dated-by-the-newest-entry "$work/clone.deb" \
   "$(<"$work/set-up.out")"
 mkdir -p "$work/epoch"
 set_up "packaging the clone with SOURCE_DATE_EPOCH set" env \
@@ -210,15 +206,62 @@ if [[ ! -f ${packages[0]} ]]; then
 fi
 expect_dated dated-by-source-date-epoch "${packages[0]}" 1700000000
 
+# A tree's version: the newest release's where CHANGELOG.md has no
+# unreleased changes, and where it has, one that says so and that dpkg
+# orders after that release and before the next. The archive's tree is
+# given an "## Unreleased" entry of one item (in place of any it has), then
+# none, and packaged again each time, with its release tarball.
+release=$(sed -n 's/^## \([0-9][0-9.]*\) (.*/\1/p' "$source_dir/CHANGELOG.md")
+release=${release%%$'\n'*}
+for row in "unreleased|$release+unreleased|- A change that no release holds yet." \
+  "released|$release|"; do
+  IFS='|' read -r name version item <<<"$row"
+  awk -v item="$item" '/^## / && !released {
+      if (item != "" && !added) print "## Unreleased\n\n" item "\n"
+      added = 1
+      skipping = $0 == "## Unreleased"
+      if (skipping) next
+      released = 1
+    }
+    !skipping' "$source_dir/CHANGELOG.md" >"$work/outer/sortdemo/CHANGELOG.md"
+  package "$name" "$work/outer/sortdemo" 0022 env -u SOURCE_DATE_EPOCH
+  set_up "making the $name source package" "$cpack" -B "$work/$name-source" \
+    --config "$work/outer/sortdemo/build-$name/CPackSourceConfig.cmake"
+  set_up "reading the $name package's version" dpkg-deb --field \
+    "$work/$name.deb" Version
+  got=$(<"$work/set-up.out")
+  tarballs=("$work/$name-source"/sortdemo-*.tar.gz)
+  if [[ $got != "$version" ]]; then
+    fail_case "$name-version" "the package's version is $got, not $version"
+  elif [[ ${tarballs[0]} != "$work/$name-source/sortdemo-$version.tar.gz" ]]; then
+    fail_case "$name-version" "the tarball is ${tarballs[0]##*/}, not \
+sortdemo-$version.tar.gz"
+  else
+    echo "ok   $name-version"
+  fi
+done
+next=$(awk -F. '{ $NF = $NF + 1; print }' OFS=. <<<"$release")
+run dpkg --compare-versions "$release" lt "$release+unreleased"
+claim_run unreleased-sorts-after-the-release
+if ((status == 0)) && dpkg --compare-versions "$release+unreleased" lt "$next"
+then
+  echo "ok   unreleased-sorts-after-the-release"
+else
+  fail_case unreleased-sorts-after-the-release "dpkg does not order \
+$release < $release+unreleased < $next"
+fi
+
 # lintian's tags go to standard output (as root it also warns, on standard
 # error, that it runs as root).
-run lintian "$work/archive.deb"
-claim_run lintian-quiet
-if ((status != 0)) || [[ -s $work/out ]]; then
-  fail_case lintian-quiet "lintian exited with $status:"
-  cat "$work/out"
-else
-  echo "ok   lintian-quiet"
-fi
+for deb in archive unreleased; do
+  run lintian "$work/$deb.deb"
+  claim_run "lintian-quiet-on-$deb"
+  if ((status != 0)) || [[ -s $work/out ]]; then
+    fail_case "lintian-quiet-on-$deb" "lintian exited with $status:"
+    cat "$work/out"
+  else
+    echo "ok   lintian-quiet-on-$deb"
+  fi
+done
 
 finish
