@@ -119,14 +119,17 @@ endif()
 # without git's files, this build tree, or the build trees that .gitignore
 # names, so that from a clean checkout it holds what the repository
 # tracks, from which the package above is the same bytes.
+# The patterns are regular expressions of paths; CPack writes them into its
+# configuration files as they are, where a string is read again, so each
+# backslash of an escape is written doubled.
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME "${PROJECT_NAME}-${SORTDEMO_VERSION}")
-string(REGEX REPLACE "([][+.*?()^$|\\])" "\\\\\\1" sortdemo_source_regex
-                     "${PROJECT_SOURCE_DIR}")
-string(REGEX REPLACE "([][+.*?()^$|\\])" "\\\\\\1" sortdemo_binary_regex
-                     "${PROJECT_BINARY_DIR}")
+string(REGEX REPLACE "([][+.*?()^$|\\])" "\\\\\\\\\\1"
+                     sortdemo_source_regex "${PROJECT_SOURCE_DIR}")
+string(REGEX REPLACE "([][+.*?()^$|\\])" "\\\\\\\\\\1"
+                     sortdemo_binary_regex "${PROJECT_BINARY_DIR}")
 set(CPACK_SOURCE_IGNORE_FILES
-    "/\\.git/" "/\\.git$" "^${sortdemo_binary_regex}/"
+    "/\\\\.git/" "/\\\\.git$" "^${sortdemo_binary_regex}/"
     "^${sortdemo_source_regex}/build/" "^${sortdemo_source_regex}/build-[^/]*/")
 
 include(CPack)
