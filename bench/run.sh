@@ -1,11 +1,25 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Benchmark: counts the instructions of a whole run of sortdemo, and of its
-# main, as the configurations build it, beside a floor (one write(2) of the
-# report) and a standard-library reference, each in an empty environment,
-# and prints one table. With --check it also holds the figures to the
-# bounds below. HACKING.md says how it measures; bench/README.md what it
-# found.
+# Benchmark: counts, with valgrind's callgrind, the instructions of a
+# whole run of sortdemo and of its main, as the configurations build it
+# (the default program, also in the self-contained linkage that the build
+# did not choose, so that the choice shows; memcheck's dynamically linked
+# one; and where there is a CUDA toolkit, the build with its Thrust and the
+# CUDA build), beside comparison programs in each linkage: a floor
+# (bench/floor.c, one write(2) of the report from a C program, the least a
+# program can do; the cheaper of its -static and -static-pie builds is
+# "the floor") and a reference (bench/std_sort_reference.cpp, the report
+# made with the standard library's sorts). Each program must write the
+# report; each runs in an empty environment (env -i), as start-up scans
+# the environment, and instruction counts repeat exactly, whatever else
+# the machine does, where wall time would not. It prints one table (the
+# ratios to the floor and to the reference of the same linkage, the peak
+# resident memory, the size), then names each program that it could not
+# build or run, with the reason, and then fails. What it builds itself
+# goes into a directory of the run's own below the trees' build/bench,
+# removed when the run succeeds and kept, with its build log, when it
+# fails. With --check it also holds the figures to the bounds below, each
+# check naming the bound it used. bench/README.md says what it found.
 #
 # usage: bench/run.sh [--check] [CONFIGURATION...]
 #   --check        also fail when a figure exceeds its bound, naming the

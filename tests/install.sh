@@ -3,8 +3,8 @@
 # Install: the install step puts sortdemo, the main object module and the
 # manual page in place under the prefix, and the program it puts there
 # writes the report. A stripped install (--strip) strips the program whole
-# and the object module of its debug sections, which still links; where
-# the strip fails, the install and the package fail, saying so.
+# and the object module of its debug sections alone (object_module links
+# it); where the strip fails, the install and the package fail, saying so.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 uses_build_tree
@@ -35,21 +35,6 @@ for row in "program-stripped|bin/sortdemo|^\.(symtab|debug_.*)$" \
     echo "ok   $name"
   fi
 done
-# The stripped object module still links into a program that writes the
-# report (the CUDA build's needs the CUDA runtime too, which object_module
-# links the module in the tree with).
-if [[ -n ${SORTDEMO_NVCC:-} ]]; then
-  skip_cases stripped-object-module-links "the CUDA build's module needs \
-the CUDA runtime, as object_module links it"
-else
-  read -ra flags <<<"$SORTDEMO_CXX_FLAGS"
-  set_up "linking the stripped object module" "$SORTDEMO_CXX_COMPILER" \
-    "${flags[@]}" -o "$work/relinked" \
-    "$work/stripped/$SORTDEMO_INSTALL_OBJECT_DIR/main.o"
-  run "${launcher[@]}" "$work/relinked"
-  expect stripped-object-module-links 0 "$expected_report" "$nothing"
-fi
-
 # A strip that fails: a stand-in that says so and exits 1, given to a tree
 # of the test's own that builds the program alone.
 printf '%s\n' '#!/bin/sh' 'echo "strip: cannot strip $*" >&2' 'exit 1' \

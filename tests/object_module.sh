@@ -54,7 +54,8 @@ symbol PRINT-is-code 'PRINT()' T
 # taken as the README gives it, with this build's compiler, its flags (the
 # sanitizers' runtimes) and main.o, copied to a path with a space, as a
 # user's may have; the CUDA build's module also needs the CUDA runtime, by
-# the flags that the README gives, with this build's toolkit.
+# the flags that the README gives, with this build's toolkit. It links the
+# module in the tree, and the one a stripped install puts in place.
 sed -n '\|^// around\.cpp$|,/^```$/p' "$source_dir/README.md" | sed '$d' \
   >"$work/around.cpp"
 command=$(sed -n 's|^g++ -o around around\.cpp \(.*\)$|\1|p' \
@@ -63,21 +64,7 @@ if [[ ! -s $work/around.cpp || -z $command ]]; then
   set_up_failed "README.md shows no around.cpp and no command that links it"
 fi
 read -ra flags <<<"$SORTDEMO_CXX_FLAGS"
-mkdir -p "$work/installed here"
-cp "$object" "$work/installed here/main.o"
-read -ra words <<<"$command"
-link=()
-for word in "${words[@]}"; do
-  if [[ $word == /usr/local/lib/sortdemo/main.o ]]; then
-    link+=("$work/installed here/main.o")
-  else
-    link+=("$word")
-  fi
-done
-if [[ " ${link[*]} " != *" $work/installed here/main.o "* ]]; then
-  set_up_failed "README.md's command links no /usr/local/lib/sortdemo/main.o: \
-$command"
-fi
+cuda_runtime=()
 if [[ $SORTDEMO_LINKAGE == static-cxx ]]; then
   # "... also needs the CUDA runtime (`FLAGS`, with `-L/usr/local/cuda/DIR`
   # for NVIDIA's toolkit)", over lines: FLAGS, and DIR in this toolkit.
@@ -90,15 +77,44 @@ if [[ $SORTDEMO_LINKAGE == static-cxx ]]; then
   if [[ -z $runtime ]]; then
     set_up_failed "README.md names no flags for the CUDA runtime"
   fi
-  read -ra words <<<"${runtime%:*}"
-  link+=("${words[@]}" "-L$SORTDEMO_CUDA_TOOLKIT_DIR${runtime##*:}")
+  read -ra cuda_runtime <<<"${runtime%:*}"
+  cuda_runtime+=("-L$SORTDEMO_CUDA_TOOLKIT_DIR${runtime##*:}")
 fi
-set_up "linking the README's around.cpp with main.o" \
-  "$SORTDEMO_CXX_COMPILER" "${flags[@]}" -o "$work/around" \
-  "$work/around.cpp" "${link[@]}"
-run "${launcher[@]}" "$work/around"
-expect readme-wrap-main-example 0 "$expected_report" \
-  "sortdemo's main returned 0
+
+# links_readme_example CASE MODULE: links around.cpp with MODULE, copied to
+# "installed here/main.o", by the README's command, and runs it.
+links_readme_example() {
+  local name=$1 word link=()
+  rm -rf "$work/installed here"
+  mkdir -p "$work/installed here"
+  cp "$2" "$work/installed here/main.o"
+  read -ra words <<<"$command"
+  for word in "${words[@]}"; do
+    if [[ $word == /usr/local/lib/sortdemo/main.o ]]; then
+      link+=("$work/installed here/main.o")
+    else
+      link+=("$word")
+    fi
+  done
+  if [[ " ${link[*]} " != *" $work/installed here/main.o "* ]]; then
+    set_up_failed "README.md's command links no \
+/usr/local/lib/sortdemo/main.o: $command"
+  fi
+  set_up "linking the README's around.cpp with $2" \
+    "$SORTDEMO_CXX_COMPILER" "${flags[@]}" -o "$work/around" \
+    "$work/around.cpp" "${link[@]}" "${cuda_runtime[@]}"
+  run "${launcher[@]}" "$work/around"
+  expect "$name" 0 "$expected_report" "sortdemo's main returned 0
 "
+}
+
+# The module of the tree, and the one that a stripped install (the
+# package's) puts in place, without its debug sections.
+links_readme_example readme-wrap-main-example "$object"
+set_up "installing stripped" "$SORTDEMO_CMAKE" --install \
+  "$SORTDEMO_BUILD_DIR" --config "$SORTDEMO_CONFIG" --prefix \
+  "$work/stripped" --strip
+links_readme_example readme-wrap-main-example-stripped \
+  "$work/stripped/$SORTDEMO_INSTALL_OBJECT_DIR/main.o"
 
 finish
