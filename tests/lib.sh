@@ -78,6 +78,14 @@ fi
 if [[ -n ${SORTDEMO_CUDA_COMPILER_LAUNCHER:-} ]]; then
   export CMAKE_CUDA_COMPILER_LAUNCHER=$SORTDEMO_CUDA_COMPILER_LAUNCHER
 fi
+# The tests build copies of the sources in directories of new names each
+# run; ccache takes the paths below its base directory as relative ones,
+# which are the same from one run to the next, so with that directory the
+# temporary one, the copies' compiles hit the cache too.
+if [[ ${SORTDEMO_CXX_COMPILER_LAUNCHER:-}${SORTDEMO_CUDA_COMPILER_LAUNCHER:-} == *ccache* ]]
+then
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$(mktemp -u)")}
+fi
 
 tests_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck disable=SC2034 # used by the scripts that source this file
@@ -233,7 +241,7 @@ copy_tracked_files() {
 # give_to_another_user DIR: gives DIR, with all in it, to the unprivileged
 # user nobody, and sets $as_another_user to a command that runs what
 # follows it as nobody (setpriv, then env, so that settings may follow),
-# with HOME in DIR/home; or, where that cannot be, leaves DIR as it is and
+# with HOME in DIR/home and no compiler launcher; or, where that cannot be, leaves DIR as it is and
 # sets $no_other_user to why (this is not root, there is no nobody, or
 # nobody cannot reach DIR), else to nothing.
 give_to_another_user() {
@@ -253,8 +261,11 @@ give_to_another_user() {
     mkdir -p "$1/home"
     set_up "giving $1 to nobody" chown -R "$uid:$gid" "$1"
     chmod o+x "$work"
+    # Another user cannot write this one's compiler cache: its builds go
+    # without the tree's launcher.
     as_another_user=(setpriv --reuid="$uid" --regid="$gid" --clear-groups
-      env HOME="$1/home")
+      env -u CMAKE_CXX_COMPILER_LAUNCHER -u CMAKE_CUDA_COMPILER_LAUNCHER
+      HOME="$1/home")
     if ! "${as_another_user[@]}" test -w "$1" 2>"$work/enter.err"; then
       no_other_user="nobody cannot write $1: $(sed -n 1p "$work/enter.err")"
       as_another_user=()
