@@ -28,14 +28,18 @@
 # sudo (installed, without a password) rather than as root; as bwrap keeps
 # sudo from gaining privileges, that machine is entered with chroot in a
 # private mount namespace, where no user namespace can be made, so the test
-# thrust_search skips itself there (the summary says so). Each command's
-# whole output is kept in the run's directory, which the last line names.
+# thrust_search skips itself there (the summary says so). With --script
+# FILE, the bash script FILE runs in the clone in place of the two
+# commands (after them with --after), as a user of that machine types
+# commands: to prove what BUILDING.md or the README says to type. Each
+# command's whole output is kept in the run's directory, which the last
+# line names.
 # For maintainers: it needs root and the package mirror, and is not part of
 # the test command.
 #
 # usage: scripts/fresh-machine.sh 12|13|unstable|testing
 #          [--cuda-toolkit|--debian-cuda-toolkit] [--arch ARCH]
-#          [--sudo-user]
+#          [--sudo-user] [--script FILE [--after]]
 #   ARCH  amd64, i386, arm64, armhf, armel, ppc64el, s390x, riscv64 or
 #         mips64el (the host's by default)
 #   SORTDEMO_FRESH_CACHE  where the tarballs and runs go
@@ -47,7 +51,7 @@ repository=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 usage() {
   echo "usage: scripts/fresh-machine.sh 12|13|unstable|testing" \
     "[--cuda-toolkit|--debian-cuda-toolkit] [--arch ARCH]" \
-    "[--sudo-user]" >&2
+    "[--sudo-user] [--script FILE [--after]]" >&2
   exit 2
 }
 
@@ -63,6 +67,8 @@ shift
 toolkit=""
 debian_toolkit=false
 sudo_user=false
+script=""
+after=false
 host_arch=$(dpkg --print-architecture)
 arch=$host_arch
 while (($# > 0)); do
@@ -84,6 +90,14 @@ while (($# > 0)); do
     ;;
   --debian-cuda-toolkit) debian_toolkit=true ;;
   --sudo-user) sudo_user=true ;;
+  --script)
+    if (($# == 0)) || [[ ! -f $1 ]]; then
+      usage
+    fi
+    script=$(readlink -f "$1")
+    shift
+    ;;
+  --after) after=true ;;
   *) usage ;;
   esac
 done
@@ -287,6 +301,15 @@ else
   user="as root"
 fi
 git clone --quiet --no-local "$repository" "$root$home/sortdemo"
+commands=(scripts/run.sh scripts/test.sh)
+if [[ -n $script ]]; then
+  install -m 0755 "$script" "$root$home/fresh-script.sh"
+  if $after; then
+    commands+=(../fresh-script.sh)
+  else
+    commands=(../fresh-script.sh)
+  fi
+fi
 if $sudo_user; then
   chroot "$root" chown -R developer:developer "$home/sortdemo"
 fi
@@ -301,7 +324,7 @@ echo "fresh-machine: Debian $release ($suite) $arch, $with, $user, a clean" \
   "clone of $(git -C "$repository" rev-parse --short HEAD)"
 
 status=0
-for command in scripts/run.sh scripts/test.sh; do
+for command in "${commands[@]}"; do
   log=$run_dir/$(basename "$command" .sh).log
   start=$SECONDS
   command_status=0
