@@ -27,6 +27,14 @@ run "${as_another_user[@]}" "$cmake" --install "$tree" --prefix \
   "$work/owned/home/.local"
 expect_message user-install-after-roots 0 "-- Installing: \
 $work/owned/home/.local/bin/sortdemo"
+# Where main.o goes below the prefix is that tree's (the tree under test
+# may have another prefix, such as /usr, whose lib has the multiarch
+# directory).
+declare -A user_tree_facts=()
+if ! read_build_facts "$tree" user_tree_facts; then
+  set_up_failed "the tree that nobody built wrote no build facts"
+fi
+SORTDEMO_INSTALL_OBJECT_DIR=${user_tree_facts[SORTDEMO_INSTALL_OBJECT_DIR]}
 expect_installed user-install-after-roots-is-whole "$work/owned/home/.local"
 
 # The README's removal commands, run where they are run: beside build/.
