@@ -13,7 +13,7 @@
 # architecture-independent ones, such as libthrust-dev's Thrust, where
 # they are. A program built so runs on the build machine only through an
 # emulator, CMAKE_CROSSCOMPILING_EMULATOR, such as
-# "qemu-aarch64-static;-L;/usr/aarch64-linux-gnu" (qemu-user-static), which
+# "qemu-aarch64;-L;/usr/aarch64-linux-gnu" (qemu-user), which
 # every probe and test then runs it through; without one, what would run
 # a program is decided without it, as the configure step says.
 #

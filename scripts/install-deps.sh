@@ -59,9 +59,10 @@ test)
     packages+=(ninja-build) # the test generators
   fi
   # The arm64 cross build (the preset cross-arm64), made on amd64: Debian's
-  # cross toolchain, and qemu-user to run what it builds.
+  # cross toolchain, and qemu-user to run what it builds (qemu-aarch64,
+  # which unstable's qemu-user builds static, as qemu-user-static did).
   if [[ $(dpkg --print-architecture 2>/dev/null) == amd64 ]]; then
-    packages+=(crossbuild-essential-arm64 qemu-user-static)
+    packages+=(crossbuild-essential-arm64 qemu-user)
   fi
   ;;
 *)

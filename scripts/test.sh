@@ -165,9 +165,8 @@ $build_architecture"
 elif ! command -v aarch64-linux-gnu-g++ >/dev/null; then
   no_cross_reason="aarch64-linux-gnu-g++ is not installed \
 (crossbuild-essential-arm64)"
-elif [[ ! -x /usr/bin/qemu-aarch64-static ]]; then
-  no_cross_reason="/usr/bin/qemu-aarch64-static is not installed \
-(qemu-user-static)"
+elif [[ ! -x /usr/bin/qemu-aarch64 ]]; then
+  no_cross_reason="/usr/bin/qemu-aarch64 is not installed (qemu-user)"
 fi
 no_sanitizers_reason=""
 printf 'int main() { return 0; }\n' >"$work_dir/sanitized.cpp"
