@@ -497,8 +497,9 @@ else
     max_cuda_over_dynamic_floor cuda
 fi
 if ((failed == 0 && checked == 0)); then
-  echo "bench: no bound was checked: none of the configurations measured" \
-    "has one here"
+  echo "bench: no bound was checked: only the default and cuda" \
+    "configurations' programs have bounds, and none of them was measured" \
+    "with a bound for this machine"
   exit 77
 fi
 exit "$failed"

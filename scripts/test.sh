@@ -263,8 +263,9 @@ else
   if ((bench_status == 0)); then
     passed+=("benchmark ($took)")
   elif ((bench_status == 77)); then
-    skipped+=("benchmark (no bound was checked: none of the configurations \
-measured has one here)")
+    skipped+=("benchmark (no bound was checked: only the default and cuda \
+configurations' programs have bounds, and none of them was measured with a \
+bound for this machine)")
   else
     failed+=("benchmark: its check failed ($took)")
   fi
