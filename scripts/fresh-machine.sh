@@ -67,7 +67,7 @@ shift
 toolkit=""
 debian_toolkit=false
 sudo_user=false
-script=""
+user_script=""
 after=false
 host_arch=$(dpkg --print-architecture)
 arch=$host_arch
@@ -94,7 +94,7 @@ while (($# > 0)); do
     if (($# == 0)) || [[ ! -f $1 ]]; then
       usage
     fi
-    script=$(readlink -f "$1")
+    user_script=$(readlink -f "$1")
     shift
     ;;
   --after) after=true ;;
@@ -302,8 +302,8 @@ else
 fi
 git clone --quiet --no-local "$repository" "$root$home/sortdemo"
 commands=(scripts/run.sh scripts/test.sh)
-if [[ -n $script ]]; then
-  install -m 0755 "$script" "$root$home/fresh-script.sh"
+if [[ -n $user_script ]]; then
+  install -m 0755 "$user_script" "$root$home/fresh-script.sh"
   if $after; then
     commands+=(../fresh-script.sh)
   else
