@@ -50,9 +50,9 @@ if(NOT SORTDEMO_VERSION STREQUAL PROJECT_VERSION)
 endif()
 
 # sortdemo_debian_changelog(OUTPUT MAINTAINER): makes OUTPUT, the package's
-# changelog in Debian's format of every entry, compressed as Debian ships
-# it (gzip -9n: no name or time stamp, so the same sources give the same
-# bytes), at build time.
+# changelog in Debian's format of every entry, at build time, compressed
+# as Debian ships its documents: gzip -9n, best compression and no name or
+# time stamp, so that the same sources give the same bytes.
 function(sortdemo_debian_changelog output maintainer)
   string(REGEX REPLACE "\\.gz$" "" text "${output}")
   find_program(SORTDEMO_GZIP gzip REQUIRED)

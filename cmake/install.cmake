@@ -27,9 +27,7 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     WORLD_EXECUTE)
 
 # The manual page names where the object module is installed below the
-# prefix. It and the changelog are compressed as Debian ships them: gzip
-# -9n, best compression and no name or time stamp, so that the same sources
-# give the same bytes.
+# prefix. It is compressed as the changelog is (cmake/changelog.cmake).
 find_program(SORTDEMO_GZIP gzip REQUIRED)
 set(SORTDEMO_MAN_PAGE "${PROJECT_BINARY_DIR}/sortdemo.1")
 configure_file(man/sortdemo.1.in "${SORTDEMO_MAN_PAGE}" @ONLY)
