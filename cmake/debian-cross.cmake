@@ -19,8 +19,8 @@
 #
 # Reads: SORTDEMO_CROSS_ARCH, the environment's DEB_HOST_ARCH. Sets:
 # CMAKE_SYSTEM_NAME, CMAKE_SYSTEM_PROCESSOR, CMAKE_LIBRARY_ARCHITECTURE,
-# CMAKE_C_COMPILER, CMAKE_CXX_COMPILER, SORTDEMO_CROSS_ARCH (cached, for the
-# package's architecture: cmake/package.cmake).
+# CMAKE_C_COMPILER, CMAKE_CXX_COMPILER, and SORTDEMO_CROSS_ARCH (cached, so
+# that a configure step again builds for the same architecture).
 
 set(SORTDEMO_CROSS_ARCH
     "$ENV{DEB_HOST_ARCH}"
@@ -33,23 +33,23 @@ endif()
 # Try-compile projects load this file too: they are given the architecture.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES SORTDEMO_CROSS_ARCH)
 
+# dpkg-architecture prints every variable of the architecture, one
+# NAME=VALUE a line.
 execute_process(
   COMMAND dpkg-architecture "--host-arch=${SORTDEMO_CROSS_ARCH}"
-          --query DEB_HOST_MULTIARCH
-  OUTPUT_VARIABLE multiarch
+  OUTPUT_VARIABLE variables
   ERROR_VARIABLE error
-  RESULT_VARIABLE result
-  OUTPUT_STRIP_TRAILING_WHITESPACE)
-execute_process(
-  COMMAND dpkg-architecture "--host-arch=${SORTDEMO_CROSS_ARCH}"
-          --query DEB_HOST_GNU_CPU
-  OUTPUT_VARIABLE processor
-  ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
-if(NOT result EQUAL 0 OR multiarch STREQUAL "")
+  RESULT_VARIABLE result)
+if(NOT result EQUAL 0
+   OR NOT variables MATCHES "(^|\n)DEB_HOST_MULTIARCH=([^\n]+)")
   string(STRIP "${error}" error)
   message(FATAL_ERROR "sortdemo: dpkg-architecture knows no architecture "
                       "'${SORTDEMO_CROSS_ARCH}': ${result} ${error}")
 endif()
+set(multiarch "${CMAKE_MATCH_2}")
+string(REGEX MATCH "(^|\n)DEB_HOST_GNU_CPU=([^\n]+)" processor
+             "${variables}")
+set(processor "${CMAKE_MATCH_2}")
 
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR "${processor}")

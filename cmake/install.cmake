@@ -72,6 +72,17 @@ set(sortdemo_install_dirs
     "${CMAKE_INSTALL_MANDIR}/man1" "${CMAKE_INSTALL_DOCDIR}")
 install(CODE "set(sortdemo_tree [==[${PROJECT_BINARY_DIR}]==])
 set(sortdemo_install_dirs [==[${sortdemo_install_dirs}]==])")
+# sortdemo_installed_path(VARIABLE PATH), for the install steps below: where
+# PATH (relative to the prefix, or absolute) lands, below DESTDIR.
+install(
+  CODE [[
+  function(sortdemo_installed_path variable path)
+    if(NOT IS_ABSOLUTE "${path}")
+      set(path "${CMAKE_INSTALL_PREFIX}/${path}")
+    endif()
+    set(${variable} "$ENV{DESTDIR}${path}" PARENT_SCOPE)
+  endfunction()
+]])
 install(
   CODE [[
   cmake_policy(PUSH)
@@ -90,10 +101,7 @@ install(
   endif()
   set(sortdemo_missing "")
   foreach(dir IN LISTS sortdemo_install_dirs)
-    if(NOT IS_ABSOLUTE "${dir}")
-      set(dir "${CMAKE_INSTALL_PREFIX}/${dir}")
-    endif()
-    set(dir "$ENV{DESTDIR}${dir}")
+    sortdemo_installed_path(dir "${dir}")
     while(NOT EXISTS "${dir}" OR dir IN_LIST sortdemo_made_before)
       list(APPEND sortdemo_missing "${dir}")
       get_filename_component(dir "${dir}" DIRECTORY)
@@ -127,16 +135,14 @@ install(
   if(CMAKE_INSTALL_DO_STRIP)
     while(sortdemo_stripped)
       list(POP_FRONT sortdemo_stripped file how)
-      if(NOT IS_ABSOLUTE "${file}")
-        set(file "${CMAKE_INSTALL_PREFIX}/${file}")
-      endif()
+      sortdemo_installed_path(file "${file}")
       execute_process(
-        COMMAND "${sortdemo_strip}" "${how}" "$ENV{DESTDIR}${file}"
+        COMMAND "${sortdemo_strip}" "${how}" "${file}"
         RESULT_VARIABLE result ERROR_VARIABLE said)
       if(NOT result EQUAL 0)
         string(STRIP "${said}" said)
         message(FATAL_ERROR "sortdemo: '${sortdemo_strip} ${how}' failed on "
-                            "$ENV{DESTDIR}${file}: ${result}: ${said}")
+                            "${file}: ${result}: ${said}")
       endif()
     endwhile()
   endif()

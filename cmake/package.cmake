@@ -3,10 +3,11 @@
 # install step puts in place (cmake/install.cmake, included before).
 #
 # Reads: SORTDEMO_LINKAGE, SORTDEMO_MAINTAINER (cmake/install.cmake),
-# SORTDEMO_VERSION and SORTDEMO_PACKAGE_EPOCH (cmake/changelog.cmake), and CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS,
-# which CPack takes for the package's directories. Sets: CPack's configuration, the file that
-# tells cpack the time to record, and the lintian override that only the
-# package installs.
+# SORTDEMO_VERSION and SORTDEMO_PACKAGE_EPOCH (cmake/changelog.cmake),
+# CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS, which CPack takes for the
+# package's directories, and in a cross build the C++ compiler. Sets:
+# CPack's configuration, the file that tells cpack the time to record, and
+# the lintian override that only the package installs.
 
 # cpack -G DEB makes a Debian package of what the install step puts in place,
 # stripped as cmake/install.cmake says: the program whole, the object

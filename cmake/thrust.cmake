@@ -12,8 +12,8 @@
 # SORTDEMO_THRUST_INCLUDE_DIR (its headers, a real path), each also a
 # build fact; sortdemo_compile_as_program_code(), which compiles a target
 # as C++17 (as CUDA C++17 in the CUDA build) with the project's warnings
-# and that Thrust; and, through cmake/thrust_defects.cmake, what the release is
-# known to get wrong.
+# and that Thrust; and, through cmake/thrust_defects.cmake, what the
+# release is known to get wrong.
 #
 # Thrust is header-only. system is the distribution's package (Debian's
 # libthrust-dev): it is what a user installs, the sorts of NVIDIA's CUDA

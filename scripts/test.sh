@@ -257,15 +257,17 @@ elif ((${#measured[@]} == 0)); then
   echo "==== benchmark: skipped: no configuration was built"
   skipped+=("benchmark (no configuration was built)")
 else
-  bench_status=0
-  bench/run.sh --check "${measured[@]}" || bench_status=$?
+  # Its output is kept too, for the reason of a run that checked nothing.
+  set +e
+  bench/run.sh --check "${measured[@]}" | tee "$work_dir/bench.out"
+  bench_status=${PIPESTATUS[0]}
+  set -e
   took="$((SECONDS - started)) s"
   if ((bench_status == 0)); then
     passed+=("benchmark ($took)")
   elif ((bench_status == 77)); then
-    skipped+=("benchmark (no bound was checked: only the default and cuda \
-configurations' programs have bounds, and none of them was measured with a \
-bound for this machine)")
+    skipped+=("benchmark ($(sed -n 's/^bench: //p' "$work_dir/bench.out" |
+      tail -n 1))")
   else
     failed+=("benchmark: its check failed ($took)")
   fi

@@ -81,11 +81,12 @@ fi
 # The tests build copies of the sources in directories of new names each
 # run; ccache takes the paths below its base directory as relative ones,
 # which are the same from one run to the next, so with that directory the
-# temporary one, the copies' compiles hit the cache too.
-if [[ ${SORTDEMO_CXX_COMPILER_LAUNCHER:-}${SORTDEMO_CUDA_COMPILER_LAUNCHER:-} == *ccache* ]]
-then
-  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$(mktemp -u)")}
+# temporary one (mktemp's), the copies' compiles hit the cache too.
+launchers=${SORTDEMO_CXX_COMPILER_LAUNCHER:-}${SORTDEMO_CUDA_COMPILER_LAUNCHER:-}
+if [[ $launchers == *ccache* ]]; then
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-${TMPDIR:-/tmp}}
 fi
+unset launchers
 
 tests_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck disable=SC2034 # used by the scripts that source this file
@@ -241,9 +242,9 @@ copy_tracked_files() {
 # give_to_another_user DIR: gives DIR, with all in it, to the unprivileged
 # user nobody, and sets $as_another_user to a command that runs what
 # follows it as nobody (setpriv, then env, so that settings may follow),
-# with HOME in DIR/home and no compiler launcher; or, where that cannot be, leaves DIR as it is and
-# sets $no_other_user to why (this is not root, there is no nobody, or
-# nobody cannot reach DIR), else to nothing.
+# with HOME in DIR/home and no compiler launcher; or, where that cannot
+# be, leaves DIR as it is and sets $no_other_user to why (this is not
+# root, there is no nobody, or nobody cannot reach DIR), else to nothing.
 give_to_another_user() {
   (($# == 1)) || misused "give_to_another_user DIR"
   local uid gid
@@ -358,11 +359,11 @@ run_bounded() {
 # cross build's without an emulator, or where the build's run-time tools
 # cannot run a program on this machine.
 #
-# The launcher is the emulator of a cross build, or in the memcheck
-# configuration valgrind
-# memcheck, which ends a run with status 99 on any invalid access and on
-# any block left allocated, the error paths included, and says why on
-# standard error (a clean run adds nothing there).
+# The launcher is the emulator of a cross build, and in the memcheck
+# configuration valgrind memcheck, which ends a run with status 99 on any
+# invalid access and on any block left allocated, the error paths
+# included, and says why on standard error (a clean run adds nothing
+# there).
 #
 # The build's run-time tools (the sanitizers compiled into its programs,
 # valgrind as their launcher) need what some machines lack: LeakSanitizer a
