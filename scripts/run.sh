@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installs what is missing, builds sortdemo in its default configuration
-# (build/default) and runs it. A Thrust_DIR in the environment names the
+# (build/default, or below SORTDEMO_BUILD_PREFIX: scripts/build-tree.sh)
+# and runs it. A Thrust_DIR in the environment names the
 # Thrust to build with, where the machine has no libthrust-dev
 # (scripts/install-deps.sh says when that is), for that run: a run without
 # one takes the Thrust that the build's own search finds.
@@ -21,6 +22,8 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 scripts/install-deps.sh build
+source scripts/build-tree.sh
+tree=$build_root/default
 if [[ -n ${Thrust_DIR:-} ]]; then
   thrust=(-DThrust_DIR="$Thrust_DIR")
 else
@@ -31,11 +34,11 @@ fi
 # than the one the environment now names is made anew, saying so.
 fresh=()
 made_with=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' \
-  build/default/CMakeCache.txt 2>/dev/null || true)
+  "$tree/CMakeCache.txt" 2>/dev/null || true)
 if [[ -n ${CMAKE_GENERATOR:-} && -n $made_with &&
   $made_with != "$CMAKE_GENERATOR" ]]; then
-  echo "sortdemo: build/default was made with $made_with; making it anew" \
-    "with $CMAKE_GENERATOR"
+  echo "sortdemo: $tree was made with $made_with; making it anew with" \
+    "$CMAKE_GENERATOR"
   fresh=(--fresh)
 fi
 cmake --preset default "${fresh[@]}" "${thrust[@]}"
@@ -44,5 +47,9 @@ cmake --build --preset default --target sortdemo main_object documents
 # its configuration's directory), as the build's facts say.
 source scripts/build-facts.sh
 declare -A facts=()
-read_build_facts build/default facts
+if ! read_build_facts "$tree" facts || [[ -z ${facts[SORTDEMO_PROGRAM]:-} ]]
+then
+  echo "sortdemo: the build in $tree names no program in its facts" >&2
+  exit 1
+fi
 "${facts[SORTDEMO_PROGRAM]}"

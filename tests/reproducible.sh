@@ -130,6 +130,7 @@ copy_tracked_files "$work/clone/sortdemo"
 set_up "reading CHANGELOG.md" awk -v mode=facts -f \
   "$source_dir/scripts/changelog.awk" "$source_dir/CHANGELOG.md"
 release_time=$(sed -n 's/^time=//p' "$work/set-up.out")
+release=$(sed -n 's/^release=//p' "$work/set-up.out")
 set_up "reading the release's time" date -u -d "$release_time" +%s
 commit_all "$work/clone/sortdemo" "@$(($(<"$work/set-up.out") + 22200)) +0000"
 package clone "$work/clone/sortdemo" 0022 env -u SOURCE_DATE_EPOCH TZ=UTC \
@@ -208,11 +209,10 @@ expect_dated dated-by-source-date-epoch "${packages[0]}" 1700000000
 
 # A tree's version: the newest release's where CHANGELOG.md has no
 # unreleased changes, and where it has, one that says so and that dpkg
-# orders after that release and before the next. The archive's tree is
+# orders after that release (as CHANGELOG.md's reader gave it above) and
+# before the next. The archive's tree is
 # given an "## Unreleased" entry of one item (in place of any it has), then
 # none, and packaged again each time, with its release tarball.
-release=$(sed -n 's/^## \([0-9][0-9.]*\) (.*/\1/p' "$source_dir/CHANGELOG.md")
-release=${release%%$'\n'*}
 for row in "unreleased|$release+unreleased|- A change that no release holds yet." \
   "released|$release|"; do
   IFS='|' read -r name version item <<<"$row"
