@@ -21,18 +21,16 @@ if(SORTDEMO_CONFIGURATION)
   set(BUILDNAME "${SORTDEMO_CONFIGURATION}")
 endif()
 
-# Every test has a timeout of a few times its longest run on a native
-# 2-core machine (tests/CMakeLists.txt gives each), so that a test that
-# hangs fails in minutes, not in CTest's default 25; a machine that runs
-# the tests this many times slower, such as an emulated one, scales them.
+# How many times a native 2-core machine's time the tests may take here.
+# Empty, as it is unless set, the tests measure it (tests/timeouts.cmake).
 set(SORTDEMO_TEST_TIME_SCALE
-    1
+    ""
     CACHE STRING "How many times a native 2-core machine's time the tests \
-may take here (an emulator's slowness); scales every test's timeout")
-if(NOT SORTDEMO_TEST_TIME_SCALE MATCHES "^[1-9][0-9]*$")
+may take here; empty: measured when CTest reads the tests")
+if(NOT SORTDEMO_TEST_TIME_SCALE MATCHES "^([1-9][0-9]*)?$")
   message(FATAL_ERROR "sortdemo: SORTDEMO_TEST_TIME_SCALE is "
                       "'${SORTDEMO_TEST_TIME_SCALE}'; expected a whole "
-                      "number from 1 up")
+                      "number from 1 up, or nothing")
 endif()
 
 # The compiler launchers of this tree (such as ccache), which the tests

@@ -7,7 +7,8 @@
 # builds elsewhere, and two checkouts below one prefix keep apart). The
 # checkout's path is its real one, as cmake takes its working directory.
 # Sourced, not run; sets checkout_dir and build_root (where the trees go),
-# and ends the sourcing script where the prefix is not an absolute path.
+# and ends the sourcing script where the prefix is not an absolute path;
+# defines lock_build_root.
 
 checkout_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
 if [[ -n ${SORTDEMO_BUILD_PREFIX:-} && ${SORTDEMO_BUILD_PREFIX:0:1} != / ]]; then
@@ -16,3 +17,21 @@ if [[ -n ${SORTDEMO_BUILD_PREFIX:-} && ${SORTDEMO_BUILD_PREFIX:0:1} != / ]]; the
   exit 2
 fi
 build_root=${SORTDEMO_BUILD_PREFIX:-}$checkout_dir/build
+
+# lock_build_root [WAITER...]: holds the trees for this script until it
+# ends, so that two runs on one checkout's trees (two CI jobs, a second
+# terminal) never build in one tree at once: a second run says which run
+# (its pid) has them, and waits, through WAITER where one is given (the
+# test command's run_child, so that a signal still ends the wait).
+lock_build_root() {
+  mkdir -p "$build_root"
+  local lock=$build_root/.lock holder
+  exec {build_lock_fd}>>"$lock"
+  if ! flock --nonblock "$build_lock_fd"; then
+    holder=$(cat "$lock")
+    echo "sortdemo: another run (pid ${holder:-unknown}) is using the trees" \
+      "in $build_root; waiting for it to end"
+    "$@" flock "$build_lock_fd"
+  fi
+  echo "$$" >"$lock"
+}

@@ -21,9 +21,8 @@
 # directory for the next run). With --arch ARCH the machine is one of any
 # architecture that Debian releases: i386 runs natively on amd64, any
 # other but the host's through Debian's qemu-user-static (installed on this
-# machine where missing, its binfmt handler registered with the F flag);
-# under emulation the configuration lint, which only checks the sources and
-# takes hours there, is left out (the summary lists it as skipped). With
+# machine where missing, its binfmt handler registered with the F flag),
+# with nothing set for the commands that a user there would not set. With
 # --sudo-user the commands run as a user who has
 # sudo (installed, without a password) rather than as root; as bwrap keeps
 # sudo from gaining privileges, that machine is entered with chroot in a
@@ -235,13 +234,6 @@ fi
 # A new login's environment: nothing of this shell's.
 login=(env -i SHELL=/bin/bash TERM=dumb LANG=C.UTF-8
   PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin)
-if $emulated; then
-  # clang-tidy alone takes hours under emulation, on sources that are the
-  # same on every architecture. A test under qemu-user takes up to about 20
-  # times as long as on the machine itself (arm64: 46 minutes for the test
-  # command against 4 to 7), and its timeout so much longer.
-  login+=(SORTDEMO_LEAVE_OUT=lint SORTDEMO_TEST_TIME_SCALE=30)
-fi
 if $debian_toolkit; then
   # contrib and non-free beside main, as a user enables them; the sources
   # that debootstrap writes are one line a suite.

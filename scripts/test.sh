@@ -14,6 +14,13 @@
 # whose failures and skips carry the test's own first lines. The exit
 # status is 0 where nothing failed.
 #
+# A test that hangs is ended by its timeout, which follows this machine's
+# measured speed (tests/timeouts.cmake), and the summary names it as timed
+# out. SIGINT (Ctrl-C) or SIGTERM ends the run within seconds: every
+# process it started is ended, nothing further runs, one line says what had
+# finished, and the status is 130 or 143. A second run on the same trees
+# waits for the first, naming its pid. The tests run in the C locale.
+#
 # usage: scripts/test.sh [--no-install] [CONFIGURATION...]
 #        scripts/test.sh --list
 #   CONFIGURATION       run only these configurations (and the benchmark
@@ -24,13 +31,11 @@
 #                       fails, and what needs a missing test tool skips,
 #                       naming it
 #   --list              print the configurations, one a line
-#   SORTDEMO_LEAVE_OUT  configurations to skip, separated by spaces (the
-#                       fresh-machine command leaves out lint under
-#                       emulation)
+#   SORTDEMO_LEAVE_OUT  configurations to skip, separated by spaces
 #   SORTDEMO_TEST_TIME_SCALE
 #                       how many times a native machine's time the tests
-#                       may take here (an emulator's); scales every test's
-#                       timeout (cmake/testing.cmake)
+#                       may take here, in place of the measured figure
+#                       (tests/timeouts.cmake)
 
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -72,9 +77,77 @@ if (($# > 0)); then
 fi
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
+# What the run reads from its tools and tests is the same under any
+# locale, generated or not.
+export LC_ALL=C
 
-"${install[@]}" test
+# Every command that may take long runs through run_child: in the
+# background and waited for, so that a signal runs this script's trap at
+# once rather than when the command ends, with SIGINT's default action
+# given back (bash ignores it in a background command, and make would then
+# too) and this script's standard input (for sudo's prompt).
+exec {stdin_fd}<&0
+run_child() {
+  env --default-signal=INT,QUIT "$@" <&"$stdin_fd" &
+  wait "$!"
+}
+
+# below PID: sets the array below to every process under PID, read from
+# /proc, so that a signal ends a build's compilers and a test's programs as
+# well as the cmake or ctest that started them.
+below() {
+  local -A children=()
+  local stat line pid ppid rest
+  for stat in /proc/[0-9]*/stat; do
+    { read -r line <"$stat"; } 2>/dev/null || continue
+    pid=${stat#/proc/}
+    pid=${pid%/stat}
+    rest=${line##*) }
+    read -r _ ppid _ <<<"$rest"
+    children[$ppid]+=" $pid"
+  done
+  below=()
+  local queue=("$1")
+  while ((${#queue[@]} > 0)); do
+    for pid in ${children[${queue[0]}]:-}; do
+      below+=("$pid")
+      queue+=("$pid")
+    done
+    queue=("${queue[@]:1}")
+  done
+}
+
+# On SIGINT or SIGTERM: SIGTERM to every process under this script (make
+# then removes what it was writing), SIGKILL to any left after five
+# seconds, one line of what had finished, and the status a shell gives for
+# that signal.
+running="installing what the tests need"
+on_signal() {
+  trap '' INT TERM
+  local pid _
+  below $$
+  for pid in "${below[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    below $$
+    ((${#below[@]} > 0)) || break
+    sleep 0.5
+  done
+  below $$
+  for pid in "${below[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
+  local finished=("${passed[@]}" "${failed[@]}")
+  local IFS=,
+  echo "sortdemo: interrupted by SIG$1 while $running; finished:" \
+    "${finished[*]:-nothing}" >&2
+  exit $((128 + $2))
+}
+passed=()
+failed=()
+trap 'on_signal INT 2' INT
+trap 'on_signal TERM 15' TERM
+
+run_child "${install[@]}" test
 source scripts/build-tree.sh
+lock_build_root run_child
 configure_settings=()
 if [[ -n ${SORTDEMO_TEST_TIME_SCALE:-} ]]; then
   configure_settings+=(-DSORTDEMO_TEST_TIME_SCALE="$SORTDEMO_TEST_TIME_SCALE")
@@ -131,7 +204,7 @@ if ! command -v valgrind >/dev/null; then
   no_valgrind_reason="valgrind is not installed"
 else
   probe_status=0
-  timeout 300 valgrind --tool=none --quiet true >"$work_dir/valgrind.out" \
+  run_child timeout 300 valgrind --tool=none --quiet true >"$work_dir/valgrind.out" \
     2>&1 || probe_status=$?
   if ((probe_status != 0)); then
     no_valgrind_reason="valgrind cannot run a program here: \
@@ -144,7 +217,7 @@ fi
 no_clang_host_reason=""
 if [[ -z $no_cuda_reason ]] && command -v clang++ >/dev/null; then
   probe_status=0
-  CUDAHOSTCXX=clang++ cmake -P cmake/cuda_toolkit.cmake \
+  CUDAHOSTCXX=clang++ run_child cmake -P cmake/cuda_toolkit.cmake \
     >"$work_dir/clang-host.out" 2>&1 || probe_status=$?
   if ((probe_status != 0)); then
     no_clang_host_reason="the CUDA toolkit's search with clang++ failed: \
@@ -171,7 +244,7 @@ fi
 no_sanitizers_reason=""
 printf 'int main() { return 0; }\n' >"$work_dir/sanitized.cpp"
 probe_status=0
-g++ -fsanitize=address,undefined -o "$work_dir/sanitized" \
+run_child g++ -fsanitize=address,undefined -o "$work_dir/sanitized" \
   "$work_dir/sanitized.cpp" >"$work_dir/sanitized.out" 2>&1 ||
   probe_status=$?
 if ((probe_status != 0)); then
@@ -179,7 +252,7 @@ if ((probe_status != 0)); then
 and UndefinedBehaviorSanitizer here: \
 $(why_failed "$probe_status" "$work_dir/sanitized.out")"
 else
-  timeout 120 "$work_dir/sanitized" >"$work_dir/sanitized.out" 2>&1 ||
+  run_child timeout 120 "$work_dir/sanitized" >"$work_dir/sanitized.out" 2>&1 ||
     probe_status=$?
   if ((probe_status != 0)); then
     no_sanitizers_reason="a program with AddressSanitizer and \
@@ -188,8 +261,6 @@ $(why_failed "$probe_status" "$work_dir/sanitized.out")"
   fi
 fi
 
-passed=()
-failed=()
 skipped=()
 measured=() # the configurations whose programs the benchmark measures
 skipped_tests=() # tests skipped inside a configuration that ran
@@ -207,34 +278,54 @@ for configuration in "${configurations[@]}"; do
   # A test that skips itself leaves its reason in the tree's skipped-tests
   # directory (tests/lib.sh).
   rm -rf "$tree/skipped-tests" "$junit"
-  measured+=("$configuration")
   started=$SECONDS
   # The steps of the configuration's workflow preset, one by one, so that
   # the one that fails is known.
   failed_step=""
-  if ! cmake --preset "$configuration" --fresh "${configure_settings[@]}"; then
+  running="configuring $configuration"
+  # shellcheck disable=SC2016 # the test step's words are the inner shell's
+  if ! run_child cmake --preset "$configuration" --fresh \
+    "${configure_settings[@]}"; then
     failed_step=configure
-  elif ! cmake --build --preset "$configuration"; then
+  elif running="building $configuration" &&
+    ! run_child cmake --build --preset "$configuration"; then
     failed_step=build
-  elif ! ctest --preset "$configuration" --output-junit "$junit"; then
+  elif running="testing $configuration" &&
+    ! run_child bash -c 'set -o pipefail; ctest "$@" | tee "$0"' \
+      "$work_dir/ctest.out" --preset "$configuration" --output-junit "$junit"
+  then
     failed_step="test"
   fi
   took="$((SECONDS - started)) s"
+  # The timeouts' scale, as the tests measured it for this tree.
+  scale=$(sed -n 's/^\([0-9]*\) .*/\1/p' "$tree/test-time-scale.txt" \
+    2>/dev/null || true)
+  if [[ -n ${SORTDEMO_TEST_TIME_SCALE:-} ]]; then
+    scale=$SORTDEMO_TEST_TIME_SCALE
+  fi
+  if [[ -n $scale ]]; then
+    took+=", timeouts x$scale"
+  fi
   if [[ -f $junit ]]; then
     awk -f scripts/junit-messages.awk "$junit" >"$work_dir/junit.xml"
     cp "$work_dir/junit.xml" "$junit"
     junit_files+=("$junit")
+  fi
+  if [[ $failed_step != configure && $failed_step != build ]]; then
+    measured+=("$configuration")
   fi
   if [[ -z $failed_step ]]; then
     passed+=("$configuration ($took)")
   else
     what="$failed_step failed"
     if [[ $failed_step == test ]]; then
-      failed_tests=$(sed 's/^[0-9]*://' \
-        "$tree/Testing/Temporary/LastTestsFailed.log" 2>/dev/null |
-        tr '\n' ' ' || true)
+      # CTest's closing list: each failed test with how it failed, such as
+      # "(Failed)" or "(Timeout)".
+      failed_tests=$(awk '/^The following tests FAILED:/ { list = 1; next }
+        list && /^[ \t]*[0-9]+ - / {
+          sub(/^[ \t]*[0-9]+ - /, ""); sub(/\(Timeout\)$/, "(timed out)")
+          printf "%s%s", sep, $0; sep = " " }' "$work_dir/ctest.out")
       what+=": ${failed_tests:-no test named as failed}"
-      what=${what% }
     fi
     failed+=("$configuration: $what ($took)")
   fi
@@ -258,10 +349,11 @@ elif ((${#measured[@]} == 0)); then
   skipped+=("benchmark (no configuration was built)")
 else
   # Its output is kept too, for the reason of a run that checked nothing.
-  set +e
-  bench/run.sh --check "${measured[@]}" | tee "$work_dir/bench.out"
-  bench_status=${PIPESTATUS[0]}
-  set -e
+  running="running the benchmark"
+  bench_status=0
+  # shellcheck disable=SC2016 # expanded by the inner shell
+  run_child bash -c 'set -o pipefail; bench/run.sh --check "$@" | tee "$0"' \
+    "$work_dir/bench.out" "${measured[@]}" || bench_status=$?
   took="$((SECONDS - started)) s"
   if ((bench_status == 0)); then
     passed+=("benchmark ($took)")

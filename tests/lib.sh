@@ -55,6 +55,10 @@
 # or variable first and looked at there.
 
 set -euo pipefail
+# What a test reads from a tool (readelf's field names, a program's
+# messages) is the same under any locale, generated or not; CTest sets
+# this too, so that bash itself starts in it.
+export LC_ALL=C
 
 # shellcheck source=../scripts/build-facts.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/build-facts.sh"
