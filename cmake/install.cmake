@@ -14,9 +14,11 @@
 include(GNUInstallDirs)
 set(SORTDEMO_INSTALL_OBJECT_DIR "${CMAKE_INSTALL_LIBDIR}/sortdemo")
 
-# Directories get Debian's mode whatever the umask of the one who installs
-# (files get theirs from install() itself); CPack takes the same setting
-# for the directories of the package.
+# Directories get Debian's mode, 0755, whatever the umask of the one who
+# installs (files get theirs from install() itself), and so do the
+# package's. CMake makes a directory with this mode less the umask, so the
+# directories that an install makes are also given it once every file is
+# in place (below).
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ
     OWNER_WRITE
@@ -71,7 +73,10 @@ set(sortdemo_install_dirs
     "${CMAKE_INSTALL_BINDIR}" "${SORTDEMO_INSTALL_OBJECT_DIR}"
     "${CMAKE_INSTALL_MANDIR}/man1" "${CMAKE_INSTALL_DOCDIR}")
 install(CODE "set(sortdemo_tree [==[${PROJECT_BINARY_DIR}]==])
-set(sortdemo_install_dirs [==[${sortdemo_install_dirs}]==])")
+set(sortdemo_install_dirs [==[${sortdemo_install_dirs}]==])
+set(sortdemo_mode_dirs [==[${sortdemo_install_dirs};${CMAKE_INSTALL_DATADIR}/lintian/overrides]==])
+set(sortdemo_mode [==[${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS}]==])"
+        ALL_COMPONENTS)
 # sortdemo_installed_path(VARIABLE PATH), for the install steps below: where
 # PATH (relative to the prefix, or absolute) lands, below DESTDIR.
 install(
@@ -82,7 +87,32 @@ install(
     endif()
     set(${variable} "$ENV{DESTDIR}${path}" PARENT_SCOPE)
   endfunction()
-]])
+]]
+  ALL_COMPONENTS)
+# An install prefix or DESTDIR with a ';' or a newline would be split
+# into other paths by the install's own lists and by the README's removal,
+# which reads install_manifest.txt a line a path: it is refused before
+# anything is put in place. Then the directories that the install is about
+# to make are noted, for their mode at its end.
+install(
+  CODE [[
+  foreach(sortdemo_path "$ENV{DESTDIR}" "${CMAKE_INSTALL_PREFIX}")
+    if(sortdemo_path MATCHES "[;\n]")
+      string(REPLACE "\n" "\\n" sortdemo_path "${sortdemo_path}")
+      message(FATAL_ERROR "sortdemo: the install path '${sortdemo_path}' "
+                          "has a ';' or a newline, which it cannot take")
+    endif()
+  endforeach()
+  set(sortdemo_new_dirs "")
+  foreach(dir IN LISTS sortdemo_mode_dirs)
+    sortdemo_installed_path(dir "${dir}")
+    while(NOT EXISTS "${dir}")
+      list(APPEND sortdemo_new_dirs "${dir}")
+      get_filename_component(dir "${dir}" DIRECTORY)
+    endwhile()
+  endforeach()
+]]
+  ALL_COMPONENTS)
 install(
   CODE [[
   cmake_policy(PUSH)
@@ -155,3 +185,21 @@ install(FILES packaging/copyright "${SORTDEMO_CHANGELOG}"
 sortdemo_build_fact(SORTDEMO_INSTALL_OBJECT_DIR
                     "${SORTDEMO_INSTALL_OBJECT_DIR}")
 sortdemo_build_fact(SORTDEMO_MAN_PAGE "${SORTDEMO_MAN_PAGE}")
+
+# Once every file is in place, the directories the install made get the
+# mode above: a deferred call, so that it comes after every install rule.
+cmake_language(
+  DEFER
+  DIRECTORY
+  "${PROJECT_SOURCE_DIR}"
+  CALL
+  install
+  CODE
+  [[
+  foreach(dir IN LISTS sortdemo_new_dirs)
+    if(IS_DIRECTORY "${dir}")
+      file(CHMOD "${dir}" DIRECTORY_PERMISSIONS ${sortdemo_mode})
+    endif()
+  endforeach()
+]]
+  ALL_COMPONENTS)

@@ -90,9 +90,10 @@ endif()
 # The same sources give the same package bytes whoever builds them, from a
 # clone or a release tree, in any path, under any umask, time zone, locale
 # and clock. Its directories get Debian's mode under any umask
-# (cmake/install.cmake), and so do the archive members that cpack writes
-# (packaging/deb-member-modes.cmake). Every time it records (the files' and
-# the archives') is SOURCE_DATE_EPOCH, which cpack reads as it packages:
+# (cmake/install.cmake, packaging/staging-modes.cmake), and so do the
+# archive members that cpack writes (packaging/deb-member-modes.cmake).
+# Every time it records (the files' and the archives') is
+# SOURCE_DATE_EPOCH, which cpack reads as it packages:
 # where the environment does not set it, the project's configuration for
 # cpack sets it to the time of the package changelog's newest entry (the
 # newest release's, or just after it for unreleased changes:
@@ -100,6 +101,8 @@ endif()
 # changelog. Nothing asks git: a checkout that git refuses (one another
 # user owns), a tree without git and a tree inside another repository would
 # each give another time.
+set(CPACK_PRE_BUILD_SCRIPTS
+    "${PROJECT_SOURCE_DIR}/packaging/staging-modes.cmake")
 set(CPACK_POST_BUILD_SCRIPTS
     "${PROJECT_SOURCE_DIR}/packaging/deb-member-modes.cmake")
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/cpack-build-time.cmake")

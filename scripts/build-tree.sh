@@ -7,8 +7,9 @@
 # builds elsewhere, and two checkouts below one prefix keep apart). The
 # checkout's path is its real one, as cmake takes its working directory.
 # Sourced, not run; sets checkout_dir and build_root (where the trees go),
-# and ends the sourcing script where the prefix is not an absolute path;
-# defines lock_build_root.
+# and ends the sourcing script where the prefix is not an absolute path,
+# where a path has a character that CMake cannot take, or where the trees'
+# directory is not safe (scripts/safe-paths.sh); defines lock_build_root.
 
 checkout_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
 if [[ -n ${SORTDEMO_BUILD_PREFIX:-} && ${SORTDEMO_BUILD_PREFIX:0:1} != / ]]; then
@@ -16,7 +17,15 @@ if [[ -n ${SORTDEMO_BUILD_PREFIX:-} && ${SORTDEMO_BUILD_PREFIX:0:1} != / ]]; the
     "'$SORTDEMO_BUILD_PREFIX'" >&2
   exit 2
 fi
+# shellcheck source=safe-paths.sh
+source "$checkout_dir/scripts/safe-paths.sh"
+refuse_unsplittable_path "the checkout's path" "$checkout_dir"
+refuse_unsplittable_path SORTDEMO_BUILD_PREFIX "${SORTDEMO_BUILD_PREFIX:-}"
 build_root=${SORTDEMO_BUILD_PREFIX:-}$checkout_dir/build
+# A tree that another user made or can change would have this user run
+# that user's code (its cmake_install.cmake, through sudo as root), and a
+# link planted in it would have this user write where that user chose.
+refuse_unsafe_path "the build trees' directory" "$build_root"
 
 # lock_build_root [WAITER...]: holds the trees for this script until it
 # ends, so that two runs on one checkout's trees (two CI jobs, a second
@@ -25,6 +34,7 @@ build_root=${SORTDEMO_BUILD_PREFIX:-}$checkout_dir/build
 # test command's run_child, so that a signal still ends the wait).
 lock_build_root() {
   mkdir -p "$build_root"
+  refuse_unsafe_path "the build trees' directory" "$build_root"
   local lock=$build_root/.lock holder
   exec {build_lock_fd}>>"$lock"
   if ! flock --nonblock "$build_lock_fd"; then

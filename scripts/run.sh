@@ -23,6 +23,7 @@ export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 scripts/install-deps.sh build
 source scripts/build-tree.sh
+# shellcheck disable=SC2119 # it waits for another run in the foreground
 lock_build_root
 tree=$build_root/default
 if [[ -n ${Thrust_DIR:-} ]]; then

@@ -99,6 +99,10 @@ expected_report="$tests_dir/expected_report.txt" # what a complete run writes
 nothing=""
 
 work=$(mktemp -d)
+# Whatever a test starts keeps its temporary files in the test's own
+# directory (lintian leaves some behind), which goes when the test ends.
+mkdir -m 1777 "$work/tmp"
+export TMPDIR=$work/tmp
 failures=0
 status=0
 ran=false # whether a command ran since the last check of a run
@@ -243,38 +247,65 @@ copy_tracked_files() {
     "$work/tracked" "$1"
 }
 
-# give_to_another_user DIR: gives DIR, with all in it, to the unprivileged
-# user nobody, and sets $as_another_user to a command that runs what
-# follows it as nobody (setpriv, then env, so that settings may follow),
-# with HOME in DIR/home and no compiler launcher; or, where that cannot
-# be, leaves DIR as it is and sets $no_other_user to why (this is not
-# root, there is no nobody, or nobody cannot reach DIR), else to nothing.
+# give_to_another_user DIR: gives DIR, with all in it, to another user, one
+# whom no account names and as whom no process runs: a uid and gid of no
+# passwd or group entry and of no running process. Only what this test
+# starts as that user can then change DIR, so root may still run what is
+# built there; a tree of a real account's, such as nobody's, could be
+# changed meanwhile by any process of that account's, and root would run
+# its code. Sets $as_another_user to a command that runs what follows it as
+# that user (setpriv, then env, so that settings may follow), with HOME in
+# DIR/home and no compiler launcher, and $as_a_sudo_user to the same for a
+# user whose sudo (a stand-in first on PATH) runs a command as root, as a
+# password-less sudo does; or, where that cannot be, leaves DIR as it is
+# and sets $no_other_user to why (this is not root, setpriv is missing,
+# DIR cannot be given away, or that user cannot reach DIR), else to nothing.
 give_to_another_user() {
   (($# == 1)) || misused "give_to_another_user DIR"
-  local uid gid
+  local id
   # shellcheck disable=SC2034 # read by the scripts that call this
   no_other_user=""
   as_another_user=()
+  as_a_sudo_user=()
   # shellcheck disable=SC2034
   if (($(id -u) != 0)); then
     no_other_user="acting as another user needs root"
-  elif ! uid=$(id -u nobody 2>/dev/null) || ! gid=$(id -g nobody); then
-    no_other_user="this machine has no user nobody"
   elif ! command -v setpriv >/dev/null; then
     no_other_user="setpriv is not installed"
   else
+    id=$((3000000000 + $$ % 1000000 * 1000))
+    while getent passwd "$id" >/dev/null || getent group "$id" >/dev/null ||
+      grep -qs "^Uid:.*[[:space:]]$id\([[:space:]]\|$\)" /proc/[0-9]*/status
+    do
+      id=$((id + 1))
+    done
     mkdir -p "$1/home"
-    set_up "giving $1 to nobody" chown -R "$uid:$gid" "$1"
+    if ! chown -R "$id:$id" "$1" 2>"$work/enter.err"; then
+      no_other_user="$1 cannot be given to uid $id: \
+$(sed -n 1p "$work/enter.err")"
+      return
+    fi
     chmod o+x "$work"
     # Another user cannot write this one's compiler cache: its builds go
     # without the tree's launcher.
-    as_another_user=(setpriv --reuid="$uid" --regid="$gid" --clear-groups
+    as_another_user=(setpriv --reuid="$id" --regid="$id" --clear-groups
       env -u CMAKE_CXX_COMPILER_LAUNCHER -u CMAKE_CUDA_COMPILER_LAUNCHER
-      HOME="$1/home")
+      HOME="$1/home" USER=sortdemo-test LOGNAME=sortdemo-test)
     if ! "${as_another_user[@]}" test -w "$1" 2>"$work/enter.err"; then
-      no_other_user="nobody cannot write $1: $(sed -n 1p "$work/enter.err")"
+      no_other_user="uid $id cannot write $1: $(sed -n 1p "$work/enter.err")"
       as_another_user=()
+      return
     fi
+    mkdir -p "$work/sudo"
+    printf '%s\n' '#!/bin/sh' \
+      'exec setpriv --reuid=0 --regid=0 --clear-groups "$@"' \
+      >"$work/sudo/sudo"
+    chmod 0755 "$work/sudo" "$work/sudo/sudo"
+    as_a_sudo_user=(setpriv --reuid="$id" --regid="$id" --clear-groups
+      "--inh-caps=+setuid,+setgid" "--ambient-caps=+setuid,+setgid"
+      env -u CMAKE_CXX_COMPILER_LAUNCHER -u CMAKE_CUDA_COMPILER_LAUNCHER
+      HOME="$1/home" USER=sortdemo-test LOGNAME=sortdemo-test
+      PATH="$work/sudo:$PATH")
   fi
 }
 

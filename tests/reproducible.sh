@@ -8,11 +8,12 @@
 #   archive     the clone's source package (the release tarball, which
 #               holds exactly the tracked files), unpacked in another git
 #               repository with a commit of its own, built under umask
-#               0002 in another time zone and locale, with the sources'
+#               0077 in another time zone and locale, with the sources'
 #               times and the clock moved on
 #   root-over-another-owner, owner
 #               a clone that another user owns (git refuses it to root),
-#               built by root, and by its owner under umask 0002
+#               built by root, and by its owner under umask 0002 (a user
+#               whom only this test acts as: give_to_another_user)
 # The time each package records is the newest entry's in CHANGELOG.md; a
 # SOURCE_DATE_EPOCH in the environment dates every entry instead. A tree
 # with unreleased changes has a version that says so, dpkg ordering it
@@ -167,7 +168,7 @@ set_up "unpacking the source package" tar -C "$work/outer" -xzf \
 mv "$work/outer/$top" "$work/outer/sortdemo"
 set_up "moving the sources' times on" find "$work/outer/sortdemo" -exec \
   touch -d '+2 hours' {} +
-package archive "$work/outer/sortdemo" 0002 env -u SOURCE_DATE_EPOCH \
+package archive "$work/outer/sortdemo" 0077 env -u SOURCE_DATE_EPOCH \
   TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 faketime -f '+2h'
 expect_same archive
 

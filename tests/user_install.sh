@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs by two users from one build tree, as the README has them: root
-# (through sudo) installs, then the tree's owner installs below a prefix of
-# its own, and the README's removal commands, run by that user, remove
-# every file of that install and every directory it made. The owner is the unprivileged nobody, so
-# this test is run by root, and skipped elsewhere.
+# Installs by two users from one build tree, as the README has them: a user
+# with sudo builds, installs through sudo under the umask 077 (every
+# directory the install makes is 0755 all the same, every file 0644 or
+# 0755), and removes that install with the README's two commands as typed;
+# then the same user installs below a prefix of its own over root's lists
+# in the tree, and the README's commands without sudo remove every file of
+# that install and every directory it made. The user is one that only this
+# test acts as (give_to_another_user), so this test is run by root, and
+# skipped elsewhere.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 tracked_files .
@@ -17,60 +21,86 @@ give_to_another_user "$work/owned"
 if [[ -n $no_other_user ]]; then
   skip "$no_other_user"
 fi
-set_up "configuring as nobody" "${as_another_user[@]}" "$cmake" -S "$source" \
-  -B "$tree" -DBUILD_TESTING=OFF
-set_up "building as nobody" "${as_another_user[@]}" "$cmake" --build "$tree"
-
-set_up "installing as root" "$cmake" --install "$tree" --prefix \
-  "$work/system"
-run "${as_another_user[@]}" "$cmake" --install "$tree" --prefix \
-  "$work/owned/home/.local"
-expect_message user-install-after-roots 0 "-- Installing: \
-$work/owned/home/.local/bin/sortdemo"
+set_up "configuring as the user" "${as_another_user[@]}" "$cmake" -S \
+  "$source" -B "$tree" -DBUILD_TESTING=OFF
+set_up "building as the user" "${as_another_user[@]}" "$cmake" --build "$tree"
 # Where main.o goes below the prefix is that tree's (the tree under test
 # may have another prefix, such as /usr, whose lib has the multiarch
 # directory).
 declare -A user_tree_facts=()
 if ! read_build_facts "$tree" user_tree_facts; then
-  set_up_failed "the tree that nobody built wrote no build facts"
+  set_up_failed "the tree that the user built wrote no build facts"
 fi
 SORTDEMO_INSTALL_OBJECT_DIR=${user_tree_facts[SORTDEMO_INSTALL_OBJECT_DIR]}
-expect_installed user-install-after-roots-is-whole "$work/owned/home/.local"
 
-# The README's removal commands, run where they are run: beside build/.
-# They remove the files the install put in place and the directories it
-# made: here all of .local, which was not there before.
-command=$(sed -n 's/^sudo \(xargs .*install_\(manifest\|directories\)\.txt\)$/\1/p' \
-  "$source_dir/README.md")
-if [[ $(wc -l <<<"$command") != 2 ]]; then
+# The README's removal commands, as typed (with sudo) and without sudo.
+set_up "reading the README's removal commands" sed -n \
+  '/^sudo xargs .*install_\(manifest\|directories\)\.txt/p' \
+  "$source_dir/README.md"
+removal=$(<"$work/set-up.out")
+if [[ $(wc -l <<<"$removal") != 2 ]]; then
   set_up_failed "README.md shows no two xargs commands that remove an \
 install's files and directories"
 fi
-command=${command//$'\n'/ && }
-cp "$tree/install_manifest.txt" "$work/manifest"
-# shellcheck disable=SC2016 # the inner shell expands its own arguments
-run "${as_another_user[@]}" bash -c 'cd "$1" && eval "$2"' remove "$source" \
-  "$command"
+removal=${removal//$'\n'/ && }
+removal_without_sudo=${removal//sudo /}
 : >"$work/empty"
-expect readme-removal-command 0 "$work/empty" "$nothing"
-left=()
-while IFS= read -r file; do
-  if [[ -e $file ]]; then
-    left+=("$file")
+
+# expect_removed CASE PREFIX MANIFEST: checks that the last run succeeded
+# quietly and that nothing of the install below PREFIX that MANIFEST (a
+# copy of its list) names is left, nor PREFIX, which it made.
+expect_removed() {
+  local name=$1 prefix=$2 manifest=$3 left=() file
+  expect "$name" 0 "$work/empty" "$nothing"
+  while IFS= read -r file; do
+    if [[ -e $file ]]; then
+      left+=("$file")
+    fi
+  done <"$manifest"
+  if [[ ! -s $manifest ]]; then
+    fail_case "$name-removes-every-file" "the manifest lists no file"
+  elif ((${#left[@]} > 0)); then
+    fail_case "$name-removes-every-file" "still there: ${left[*]}"
+  else
+    echo "ok   $name-removes-every-file"
   fi
-done <"$work/manifest"
-if [[ ! -s $work/manifest ]]; then
-  fail_case readme-removal-removes-every-file "the manifest lists no file"
-elif ((${#left[@]} > 0)); then
-  fail_case readme-removal-removes-every-file "still there: ${left[*]}"
-else
-  echo "ok   readme-removal-removes-every-file"
-fi
-if [[ -e $work/owned/home/.local ]]; then
-  fail_case readme-removal-removes-the-directories-it-made "still there: \
-$(find "$work/owned/home/.local" -type d | tr '\n' ' ')"
-else
-  echo "ok   readme-removal-removes-the-directories-it-made"
-fi
+  if [[ -e $prefix ]]; then
+    fail_case "$name-removes-the-directories-it-made" "still there: \
+$(find "$prefix" | tr '\n' ' ')"
+  else
+    echo "ok   $name-removes-the-directories-it-made"
+  fi
+}
+
+# shellcheck disable=SC2016 # the inner shells expand their own arguments
+{
+  set_up "installing through sudo under umask 077" "${as_a_sudo_user[@]}" \
+    bash -c 'umask 077 && sudo "$1" --install "$2" --prefix "$3"' install \
+    "$cmake" "$tree" "$work/system"
+  expect_installed sudo-install-under-umask-077 "$work/system"
+  run find "$work/system" \( \( -type d -not -perm 0755 \) -o \( -type f \
+    -not -perm 0644 -not -perm 0755 \) \) -printf '%m %p\n'
+  expect sudo-install-under-umask-077-is-readable-by-all 0 "$work/empty" \
+    "$nothing"
+  cp "$tree/install_manifest.txt" "$work/system-manifest"
+  run "${as_a_sudo_user[@]}" bash -c 'cd "$1" && eval "$2"' remove \
+    "$source" "$removal"
+  expect_removed readme-removal-after-a-sudo-install-under-umask-077 \
+    "$work/system" "$work/system-manifest"
+
+  set_up "installing through sudo again" "${as_a_sudo_user[@]}" \
+    bash -c 'sudo "$1" --install "$2" --prefix "$3"' install "$cmake" \
+    "$tree" "$work/system"
+  run "${as_another_user[@]}" "$cmake" --install "$tree" --prefix \
+    "$work/owned/home/.local"
+  expect_message user-install-after-roots 0 "-- Installing: \
+$work/owned/home/.local/bin/sortdemo"
+  expect_installed user-install-after-roots-is-whole "$work/owned/home/.local"
+  cp "$tree/install_manifest.txt" "$work/user-manifest"
+  run "${as_another_user[@]}" bash -c 'cd "$1" && eval "$2"' remove \
+    "$source" "$removal_without_sudo"
+  expect_removed readme-removal "$work/owned/home/.local" \
+    "$work/user-manifest"
+}
 
 finish
