@@ -41,8 +41,11 @@
 #          [--sudo-user] [--script FILE [--after]]
 #   ARCH  amd64, i386, arm64, armhf, armel, ppc64el, s390x, riscv64 or
 #         mips64el (the host's by default)
-#   SORTDEMO_FRESH_CACHE  where the tarballs and runs go
-#                         (default /var/tmp/sortdemo-fresh)
+#   SORTDEMO_FRESH_CACHE  where the tarballs and runs go (default
+#                         /var/cache/sortdemo-fresh, made 0700); root
+#                         extracts and runs what is there, so one that
+#                         another user owns or can write, or below such
+#                         a directory, is refused
 
 set -euo pipefail
 repository=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -133,6 +136,13 @@ if ((EUID != 0)); then
   echo "fresh-machine: needs root (debootstrap and bwrap as root)" >&2
   exit 1
 fi
+# shellcheck source=safe-paths.sh
+source "$repository/scripts/safe-paths.sh"
+cache=${SORTDEMO_FRESH_CACHE:-/var/cache/sortdemo-fresh}
+refuse_unsafe_path SORTDEMO_FRESH_CACHE "$cache"
+mkdir -p "$cache"
+chmod 0700 "$cache"
+refuse_unsafe_path SORTDEMO_FRESH_CACHE "$cache"
 for tool in debootstrap bwrap; do
   if ! command -v "$tool" >/dev/null; then
     apt-get update
@@ -178,8 +188,6 @@ if [[ -z $mirror ]]; then
   exit 1
 fi
 
-cache=${SORTDEMO_FRESH_CACHE:-/var/tmp/sortdemo-fresh}
-mkdir -p "$cache"
 system=$suite-$arch
 tarball=$cache/$system.tar
 if [[ ! -f $tarball ]]; then

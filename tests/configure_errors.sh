@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Configure errors: option combinations that cannot build stop the configure
-# step with a message that says why, before anything is built; a setting
-# that does not apply is warned about, and the configure step goes on.
+# step with a message that says why, before anything is built, and so do
+# paths that CMake would split (and an install to one); a setting that
+# does not apply is warned about, and the configure step goes on.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 uses_build_tree
@@ -67,6 +68,26 @@ refused unknown-thrust \
 refused thrust-dir-without-thrust \
   "Thrust_DIR is '$work', which holds no usable thrust-config.cmake" \
   -- -DThrust_DIR="$work"
+
+# A path that CMake would split: refused before project() looks for a
+# compiler, which would empty the directory before the ';' ($work/semi).
+tracked_files .
+copy_tracked_files "$work/semi;colon/sortdemo"
+mkdir -p "$work/semi"
+echo kept >"$work/semi/kept"
+run "$SORTDEMO_CMAKE" -S "$work/semi;colon/sortdemo" -B \
+  "$work/semi;colon/sortdemo/build"
+expect_message semicolon-in-the-source-path 1 "sortdemo: CMAKE_SOURCE_DIR \
+has a ';', which CMake cannot take in a path: $work/semi;colon/sortdemo"
+if [[ $(cat "$work/semi/kept" 2>/dev/null) != kept ]]; then
+  fail_case semicolon-in-the-source-path "$work/semi/kept is gone"
+fi
+refused newline-in-the-install-prefix "sortdemo: CMAKE_INSTALL_PREFIX has a \
+newline, which CMake cannot take in a path: $work/x\ny" \
+  -- -DCMAKE_INSTALL_PREFIX="$work/x"$'\n'"y"
+run "$SORTDEMO_CMAKE" --install "$SORTDEMO_BUILD_DIR" --prefix "$work/x;y"
+expect_message semicolon-in-the-prefix-at-install 1 "sortdemo: the install \
+path '$work/x;y' has a ';' or a newline, which it cannot take"
 
 configure static-linkage-of-a-dynamic-program -- -DSORTDEMO_STATIC=OFF \
   -DSORTDEMO_STATIC_LINKAGE=static
