@@ -22,7 +22,8 @@ if(SORTDEMO_CONFIGURATION)
 endif()
 
 # How many times a native 2-core machine's time the tests may take here.
-# Empty, as it is unless set, the tests measure it (tests/timeouts.cmake).
+# Empty, as it is unless set, the tests measure it
+# (tests/timeouts/timeouts.cmake).
 set(SORTDEMO_TEST_TIME_SCALE
     ""
     CACHE STRING "How many times a native 2-core machine's time the tests \

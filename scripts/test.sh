@@ -15,8 +15,8 @@
 # status is 0 where nothing failed.
 #
 # A test that hangs is ended by its timeout, which follows this machine's
-# measured speed (tests/timeouts.cmake), and the summary names it as timed
-# out. SIGINT (Ctrl-C) or SIGTERM ends the run within seconds: every
+# measured speed (tests/timeouts/timeouts.cmake), and the summary names it
+# as timed out. SIGINT (Ctrl-C) or SIGTERM ends the run within seconds: every
 # process it started is ended, nothing further runs, one line says what had
 # finished, and the status is 130 or 143. A second run on the same trees
 # waits for the first, naming its pid. The tests run in the C locale.
@@ -35,7 +35,7 @@
 #   SORTDEMO_TEST_TIME_SCALE
 #                       how many times a native machine's time the tests
 #                       may take here, in place of the measured figure
-#                       (tests/timeouts.cmake)
+#                       (tests/timeouts/timeouts.cmake)
 
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."

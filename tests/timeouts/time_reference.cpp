@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// A fixed amount of compiler work: tests/timeouts.cmake times how long the
+// A fixed amount of compiler work: timeouts.cmake beside it times how long the
 // tree's C++ compiler takes to check this file, and scales every test's
 // timeout by how many times slower that is than on a native machine. It is
 // never built into anything.

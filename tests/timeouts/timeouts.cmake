@@ -1,23 +1,23 @@
 # SPDX-License-Identifier: MIT
 # Every test's timeout, set when CTest reads the tests (a TEST_INCLUDE_FILES
-# script of tests/CMakeLists.txt): SECONDS, a few times the test's longest
-# run on a native 2-core machine, times this machine's slowness. A timeout
-# is there to end a hang, never to judge speed, so the slowness is measured
-# here rather than assumed: the time the tree's C++ compiler takes to check
-# tests/time_reference.cpp, against the time a native amd64 machine takes
-# (0.5 s, a little over what a loaded one took), rounded up, and never less
-# than 1. An emulated or slow machine, where the tests' compiles, cmake and
-# programs are all that much slower, so gets timeouts that much longer; on
-# a native machine a hang ends within SECONDS, four minutes at the most.
-# SORTDEMO_TEST_TIME_SCALE, where it is set, is taken instead of a
-# measurement.
+# script of tests/timeouts/CMakeLists.txt): SECONDS, a few times the test's
+# longest run on a native 2-core machine, times this machine's slowness. A
+# timeout is there to end a hang, never to judge speed, so the slowness is
+# measured here rather than assumed: the time the tree's C++ compiler takes
+# to check time_reference.cpp beside this file, against the time a native
+# amd64 machine takes (0.5 s, a little over what a loaded one took),
+# rounded up, and never less than 1. An emulated or slow machine, where the
+# tests' compiles, cmake and programs are all that much slower, so gets
+# timeouts that much longer; on a native machine a hang ends within
+# SECONDS, four minutes at the most. SORTDEMO_TEST_TIME_SCALE, where it is
+# set, is taken instead of a measurement.
 #
-# Reads, from the file tests/CMakeLists.txt writes beside the tree's CTest
-# file: sortdemo_test_seconds (NAME SECONDS pairs), sortdemo_time_scale (the
-# setting, or empty), sortdemo_cxx_compiler, sortdemo_time_reference and
-# sortdemo_time_scale_file. Sets: each test's TIMEOUT, and
-# sortdemo_time_scale_file's contents (the scale and how it was found),
-# which the test command's summary shows.
+# Reads, from the file tests/timeouts/CMakeLists.txt writes beside its
+# CTest file: sortdemo_test_seconds (NAME SECONDS pairs),
+# sortdemo_time_scale (the setting, or empty), sortdemo_cxx_compiler,
+# sortdemo_time_reference and sortdemo_time_scale_file. Sets: each test's
+# TIMEOUT, and sortdemo_time_scale_file's contents (the scale and how it
+# was found), which the test command's summary shows.
 
 set(native_microseconds 500000)
 set(scale "${sortdemo_time_scale}")
