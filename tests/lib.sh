@@ -59,6 +59,14 @@ set -euo pipefail
 # messages) is the same under any locale, generated or not; CTest sets
 # this too, so that bash itself starts in it.
 export LC_ALL=C
+# The builds a test makes are its own. Under a parallel make's test target
+# (a distribution's make -j4 test), MAKEFLAGS names the outer make's
+# jobserver, whose descriptors are not open here, and a nested make fails
+# on them; a distribution's compile flags in the environment are for the
+# tree under test (another architecture's, a path map of its own), which
+# already holds them, and would make the tests' builds of copies in other
+# paths differ.
+unset MAKEFLAGS MFLAGS MAKELEVEL CFLAGS CXXFLAGS CPPFLAGS LDFLAGS CUDAFLAGS
 
 # shellcheck source=../scripts/build-facts.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/build-facts.sh"
