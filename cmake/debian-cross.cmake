@@ -8,7 +8,7 @@
 # DEB_HOST_ARCH from the environment, which dpkg-buildpackage -aARCH sets,
 # so that a distribution's cross build takes it as it is. dpkg-architecture
 # gives its GNU type (aarch64-linux-gnu) and processor; the compilers are
-# that type's g++ and gcc, and the libraries and packages are found as on a
+# that type's g++ and gcc (or those named with -D), and the libraries and packages are found as on a
 # Debian system of that architecture (multiarch: /usr/lib/TYPE), with the
 # architecture-independent ones, such as libthrust-dev's Thrust, where
 # they are. A program built so runs on the build machine only through an
@@ -50,9 +50,18 @@ set(multiarch "${CMAKE_MATCH_2}")
 string(REGEX MATCH "(^|\n)DEB_HOST_GNU_CPU=([^\n]+)" processor
              "${variables}")
 set(processor "${CMAKE_MATCH_2}")
+# Debian names its cross compilers after the GNU type, which is the
+# multiarch name but for i386 (i686-linux-gnu against i386-linux-gnu).
+string(REGEX MATCH "(^|\n)DEB_HOST_GNU_TYPE=([^\n]+)" gnu_type "${variables}")
+set(gnu_type "${CMAKE_MATCH_2}")
 
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR "${processor}")
 set(CMAKE_LIBRARY_ARCHITECTURE "${multiarch}")
-set(CMAKE_C_COMPILER "${multiarch}-gcc")
-set(CMAKE_CXX_COMPILER "${multiarch}-g++")
+# A compiler named with -D (such as clang++ with --target) is kept.
+if(NOT CMAKE_C_COMPILER)
+  set(CMAKE_C_COMPILER "${gnu_type}-gcc")
+endif()
+if(NOT CMAKE_CXX_COMPILER)
+  set(CMAKE_CXX_COMPILER "${gnu_type}-g++")
+endif()
