@@ -110,8 +110,19 @@ if ! $may_install; then
 elif ((EUID != 0)); then
   if ! command -v sudo >/dev/null; then
     why="not root and no sudo"
-  elif ! sudo -n true 2>/dev/null && [[ ! -t 0 ]]; then
-    why="not root, and sudo needs a password that no terminal can give"
+  elif ! sudo -n true 2>/dev/null; then
+    if [[ ! -t 0 ]]; then
+      why="not root, and sudo needs a password that no terminal can give"
+    else
+      # Said before sudo's prompt, so that the prompt has its reason; a
+      # sudo that then refuses (a wrong password, a user not in sudoers)
+      # is answered with the packages to install.
+      echo "sortdemo: installing ${missing[*]} as root, through sudo," \
+        "which asks for your password" >&2
+      if ! sudo -v; then
+        why="sudo did not let this user act as root"
+      fi
+    fi
   fi
   as_root=(sudo)
 fi

@@ -6,8 +6,9 @@
 # and for Thrust says what works instead, unless the environment names
 # another Thrust; a test tool without a candidate is named and left out;
 # Debian's CUDA toolkit gets the g++ it was built for. A user whose sudo
-# needs a password, without a terminal, is told what to install. apt, dpkg
-# and sudo are stand-ins here that record what they are asked (apt-get
+# needs a password, without a terminal, is told what to install, and so is
+# one at a terminal whose sudo refuses, after a line that says why sudo
+# asks. apt, dpkg and sudo are stand-ins here that record what they are asked (apt-get
 # names http://mirror.invalid/debian/ as its Debian archive): every package
 # is missing but those that INSTALLED lists (all of them where it is 1),
 # and the packages in NO_CANDIDATE have no
@@ -33,6 +34,9 @@ mkdir -p "$fakes"
     'echo "apt-get $*" >>"$APT_LOG"' >"$fakes/apt-get"
   printf '%s\n' '#!/bin/sh' 'if [ "$1" = -n ] && [ -n "$SUDO_NEEDS_PASSWORD" ]' \
     'then echo "sudo: a password is required" >&2; exit 1; fi' \
+    'if [ "$1" = -v ] && [ -n "$SUDO_REFUSES" ]' \
+    'then echo "$USER is not in the sudoers file." >&2; exit 1; fi' \
+    'if [ "$1" = -v ]; then exit 0; fi' \
     'if [ "$1" = -n ]; then shift; fi' 'exec "$@"' >"$fakes/sudo"
   printf '%s\n' '#!/bin/sh' 'echo "$2:"' 'case " $NO_CANDIDATE " in' \
     '*" $2 "*) echo "  Candidate: (none)" ;;' \
@@ -43,7 +47,7 @@ chmod +x "$fakes"/*
 # in_stand_ins CMD...: runs CMD with the stand-ins first on PATH, logging to
 # $work/apt.log and $work/query.log, with no Thrust and no generator named.
 in_stand_ins=(env -u Thrust_DIR -u CUDACXX -u CMAKE_GENERATOR -u INSTALLED -u NO_CANDIDATE
-  -u SUDO_NEEDS_PASSWORD -u TOOLKIT_DEPENDS PATH="$fakes:$PATH" APT_LOG="$work/apt.log"
+  -u SUDO_NEEDS_PASSWORD -u SUDO_REFUSES -u TOOLKIT_DEPENDS PATH="$fakes:$PATH" APT_LOG="$work/apt.log"
   QUERY_LOG="$work/query.log")
 
 # packages_of WHAT: sets $packages to the packages that install-deps.sh WHAT
@@ -173,6 +177,23 @@ give; install them as root (apt-get install $build_packages)"
   expect_warning sudo-needs-a-password-for-test-tools-only "sortdemo: \
 ${test_packages#"$build_packages "} not installed: not root, and sudo needs \
 a password that no terminal can give; the checks that need them skip"
+  # At a terminal: one line says why before sudo asks, and a sudo that
+  # refuses (here, a user not in sudoers) is answered with the packages.
+  probe_terminal
+  if [[ -n $no_terminal ]]; then
+    skip_cases "sudo-refuses-at-a-terminal" "$no_terminal"
+  else
+    run_to terminal "${user[@]}" "${in_stand_ins[@]}" SUDO_NEEDS_PASSWORD=1 \
+      SUDO_REFUSES=1 USER=dev "$work/as-user/scripts/install-deps.sh" build
+    printf '%s\n' "sortdemo: installing $build_packages as root, through \
+sudo, which asks for your password" "dev is not in the sudoers file." \
+      "sortdemo: cannot install $build_packages: sudo did not let this user \
+act as root; install them as root (apt-get install $build_packages)" \
+      >"$work/want-err"
+    : >"$work/empty"
+    expect sudo-refuses-at-a-terminal 1 "$work/empty" "$(<"$work/want-err")
+"
+  fi
 fi
 
 finish

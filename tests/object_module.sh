@@ -90,15 +90,15 @@ links_readme_example() {
   cp "$2" "$work/installed here/main.o"
   read -ra words <<<"$command"
   for word in "${words[@]}"; do
-    if [[ $word == /usr/local/lib/sortdemo/main.o ]]; then
+    if [[ $word == build/default/main.o ]]; then
       link+=("$work/installed here/main.o")
     else
       link+=("$word")
     fi
   done
   if [[ " ${link[*]} " != *" $work/installed here/main.o "* ]]; then
-    set_up_failed "README.md's command links no \
-/usr/local/lib/sortdemo/main.o: $command"
+    set_up_failed "README.md's command links no build/default/main.o: \
+$command"
   fi
   set_up "linking the README's around.cpp with $2" \
     "$SORTDEMO_CXX_COMPILER" "${flags[@]}" -o "$work/around" \
