@@ -52,10 +52,16 @@ add_custom_target(documents ALL DEPENDS "${SORTDEMO_MAN_PAGE}.gz"
 # and which every Debian C++ toolchain has (GNU ld links the program with
 # clang too). Beside clang, CMake would take LLVM's llvm-strip where LLVM's
 # tools are installed, and llvm-strip 14 fails on a static program
-# (".rela.plt is not a symbol table"), leaving it unstripped: there the
-# system's strip is taken, the toolchain's for a native build.
+# (".rela.plt is not a symbol table"), leaving it unstripped: there
+# binutils' strip for the target is taken, the target's triplet's where
+# clang cross-compiles (aarch64-linux-gnu-strip), the system's for a native
+# build; llvm-strip stays where there is none.
 if(NOT CMAKE_STRIP OR CMAKE_STRIP MATCHES "llvm-strip[^/]*$")
-  find_program(SORTDEMO_STRIP strip)
+  if(CMAKE_CXX_COMPILER_TARGET)
+    find_program(SORTDEMO_STRIP "${CMAKE_CXX_COMPILER_TARGET}-strip")
+  elseif(NOT CMAKE_CROSSCOMPILING)
+    find_program(SORTDEMO_STRIP strip)
+  endif()
   if(SORTDEMO_STRIP)
     set(CMAKE_STRIP "${SORTDEMO_STRIP}")
   endif()

@@ -25,8 +25,13 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # aarch64-linux-gnu, which dpkg-architecture names arm64), not the build
 # machine's, which cpack would take.
 if(CMAKE_CROSSCOMPILING)
+  # clang++ names its default target unless it is given the build's.
+  set(target_argument "")
+  if(CMAKE_CXX_COMPILER_TARGET)
+    set(target_argument "--target=${CMAKE_CXX_COMPILER_TARGET}")
+  endif()
   execute_process(
-    COMMAND "${CMAKE_CXX_COMPILER}" -dumpmachine
+    COMMAND "${CMAKE_CXX_COMPILER}" ${target_argument} -dumpmachine
     OUTPUT_VARIABLE target OUTPUT_STRIP_TRAILING_WHITESPACE)
   execute_process(
     COMMAND dpkg-architecture "--host-type=${target}" --query DEB_HOST_ARCH

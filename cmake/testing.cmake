@@ -6,10 +6,14 @@
 # sets to its own), SORTDEMO_TEST_TIME_SCALE, and the compiler launchers
 # (CMAKE_<LANG>_COMPILER_LAUNCHER, from the cache or, as CMake reads them
 # itself, the environment), CMAKE_CROSSCOMPILING and
-# CMAKE_CROSSCOMPILING_EMULATOR. Sets: BUILD_TESTING and the CTest settings
+# CMAKE_CROSSCOMPILING_EMULATOR, CMAKE_TOOLCHAIN_FILE, SORTDEMO_CROSS_ARCH,
+# CMAKE_CXX_COMPILER_TARGET and CMAKE_SYSROOT. Sets: BUILD_TESTING and the
+# CTest settings
 # (include(CTest)), BUILDNAME, SORTDEMO_TEST_TIME_SCALE, and the facts
 # SORTDEMO_CXX_COMPILER_LAUNCHER, SORTDEMO_CUDA_COMPILER_LAUNCHER,
-# SORTDEMO_CROSSCOMPILING and SORTDEMO_CROSSCOMPILING_EMULATOR.
+# SORTDEMO_CROSSCOMPILING, SORTDEMO_CROSSCOMPILING_EMULATOR,
+# SORTDEMO_TOOLCHAIN_FILE, SORTDEMO_CROSS_ARCH, SORTDEMO_CXX_COMPILER_TARGET
+# and SORTDEMO_SYSROOT.
 
 # The name that CTest gives the tree's results, a JUnit file's test suite
 # among them: the configuration's, where a preset names it, rather than
@@ -49,5 +53,13 @@ endforeach()
 sortdemo_build_fact(SORTDEMO_CROSSCOMPILING "$<BOOL:${CMAKE_CROSSCOMPILING}>")
 sortdemo_build_fact(SORTDEMO_CROSSCOMPILING_EMULATOR
                     "${CMAKE_CROSSCOMPILING_EMULATOR}")
+# What makes another tree build for the same target, which the tests give
+# the builds they make: the toolchain file, its Debian architecture, and
+# the compiler's target and root path (clang++ as a cross compiler).
+sortdemo_build_fact(SORTDEMO_TOOLCHAIN_FILE "${CMAKE_TOOLCHAIN_FILE}")
+sortdemo_build_fact(SORTDEMO_CROSS_ARCH "${SORTDEMO_CROSS_ARCH}")
+sortdemo_build_fact(SORTDEMO_CXX_COMPILER_TARGET
+                    "${CMAKE_CXX_COMPILER_TARGET}")
+sortdemo_build_fact(SORTDEMO_SYSROOT "${CMAKE_SYSROOT}")
 
 include(CTest)

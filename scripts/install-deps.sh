@@ -58,11 +58,13 @@ test)
   if [[ " ${packages[*]} " != *" ninja-build "* ]]; then
     packages+=(ninja-build) # the test generators
   fi
-  # The arm64 cross build (the preset cross-arm64), made on amd64: Debian's
-  # cross toolchain, and qemu-user to run what it builds (qemu-aarch64,
-  # which unstable's qemu-user builds static, as qemu-user-static did).
+  # The cross builds that the test command makes on amd64 unless others
+  # are named (scripts/test.sh): Debian's cross toolchains, and qemu-user
+  # to run what they build (which unstable's qemu-user builds static, as
+  # qemu-user-static did).
   if [[ $(dpkg --print-architecture 2>/dev/null) == amd64 ]]; then
-    packages+=(crossbuild-essential-arm64 qemu-user)
+    packages+=(crossbuild-essential-arm64 crossbuild-essential-armhf
+      crossbuild-essential-s390x qemu-user)
   fi
   ;;
 *)

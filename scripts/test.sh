@@ -72,8 +72,23 @@ for argument in "$@"; do
     exit 2
   fi
 done
+named=false
 if (($# > 0)); then
   configurations=("$@")
+  named=true
+else
+  # The cross configurations that run unless others are named: a 64-bit
+  # ARM, a 32-bit and a big-endian target, made on amd64, the one machine
+  # for which Debian builds every cross toolchain. The others run when
+  # named (scripts/test.sh cross-riscv64).
+  by_default=()
+  for configuration in "${configurations[@]}"; do
+    if [[ $configuration != cross-* ||
+      " cross-arm64 cross-armhf cross-s390x " == *" $configuration "* ]]; then
+      by_default+=("$configuration")
+    fi
+  done
+  configurations=("${by_default[@]}")
 fi
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
@@ -176,7 +191,7 @@ skip_reason() {
     fi
   done
   case $1 in
-  cross-arm64) echo "$no_cross_reason" ;;
+  cross-*) why_no_cross "${1#cross-}" ;;
   cuda-clang-host) echo "${no_cuda_reason:-$no_clang_host_reason}" ;;
   *cuda*) echo "$no_cuda_reason" ;;
   memcheck) echo "$no_valgrind_reason" ;;
@@ -228,19 +243,25 @@ $(why_failed "$probe_status" "$work_dir/clang-host.out")"
 $reason"
   fi
 fi
-# The arm64 cross build needs Debian's cross compiler and qemu-user, which
-# the test packages bring on amd64 alone (the preset names the emulator).
-no_cross_reason=""
+# A cross build needs Debian's cross compiler for its architecture, which
+# is named after the architecture's GNU type; its programs run under
+# qemu-user, where the tree finds it (cmake/debian-cross.cmake), and its
+# tests skip, saying so, where it does not.
 build_architecture=$(dpkg --print-architecture)
-if [[ $build_architecture != amd64 ]]; then
-  no_cross_reason="the arm64 cross build is made on amd64, not \
-$build_architecture"
-elif ! command -v aarch64-linux-gnu-g++ >/dev/null; then
-  no_cross_reason="aarch64-linux-gnu-g++ is not installed \
-(crossbuild-essential-arm64)"
-elif [[ ! -x /usr/bin/qemu-aarch64 ]]; then
-  no_cross_reason="/usr/bin/qemu-aarch64 is not installed (qemu-user)"
-fi
+why_no_cross() {
+  local gnu_type
+  if [[ $1 == "$build_architecture" ]]; then
+    echo "this machine is $1: the native configurations build for it"
+  elif [[ $build_architecture != amd64 ]] && ! $named; then
+    echo "the cross builds are made on amd64 unless named, not" \
+      "$build_architecture"
+  elif ! gnu_type=$(dpkg-architecture "--host-arch=$1" \
+    --query DEB_HOST_GNU_TYPE 2>/dev/null); then
+    echo "dpkg-architecture knows no architecture $1"
+  elif ! command -v "$gnu_type-g++" >/dev/null; then
+    echo "$gnu_type-g++ is not installed (crossbuild-essential-$1)"
+  fi
+}
 no_sanitizers_reason=""
 printf 'int main() { return 0; }\n' >"$work_dir/sanitized.cpp"
 probe_status=0

@@ -48,6 +48,11 @@
 #                            1 or 0: whether the tree builds for another
 #                            system; the emulator that runs its programs
 #                            here (a CMake list), empty where it has none
+#   SORTDEMO_TOOLCHAIN_FILE, SORTDEMO_CROSS_ARCH,
+#   SORTDEMO_CXX_COMPILER_TARGET, SORTDEMO_SYSROOT
+#                            the tree's toolchain file, its Debian
+#                            architecture, the compiler's target and root
+#                            path, each empty where the tree has none
 #
 # No check may depend on the machine's speed, size or load. Under pipefail a
 # reader that stops early (grep -q, grep -m, head) kills its writer with
@@ -607,8 +612,34 @@ configure() {
   (($# > 0)) || misused "$usage"
   shift
   run env -u CUDAHOSTCXX "${starter[@]}" "$SORTDEMO_CMAKE" -S "$source_dir" \
-    -B "$work/$tree" -DCMAKE_CXX_COMPILER="$SORTDEMO_CXX_COMPILER" "$@"
+    -B "$work/$tree" -DCMAKE_CXX_COMPILER="$SORTDEMO_CXX_COMPILER" \
+    "${same_target[@]}" "$@"
 }
+
+# The settings that make a tree build for the tree under test's target, as
+# its facts give them, for the builds that the tests make; and the
+# compiler's own arguments for that target, for what a test compiles or
+# links by hand.
+same_target=()
+target_arguments=()
+if [[ -n ${SORTDEMO_TOOLCHAIN_FILE:-} ]]; then
+  same_target+=(-DCMAKE_TOOLCHAIN_FILE="$SORTDEMO_TOOLCHAIN_FILE")
+fi
+if [[ -n ${SORTDEMO_CROSS_ARCH:-} ]]; then
+  same_target+=(-DSORTDEMO_CROSS_ARCH="$SORTDEMO_CROSS_ARCH")
+fi
+if [[ ${SORTDEMO_CROSSCOMPILING:-0} == 1 ]]; then
+  same_target+=(
+    -DCMAKE_CROSSCOMPILING_EMULATOR="${SORTDEMO_CROSSCOMPILING_EMULATOR:-}")
+fi
+if [[ -n ${SORTDEMO_CXX_COMPILER_TARGET:-} ]]; then
+  same_target+=(-DCMAKE_CXX_COMPILER_TARGET="$SORTDEMO_CXX_COMPILER_TARGET")
+  target_arguments+=("--target=$SORTDEMO_CXX_COMPILER_TARGET")
+fi
+if [[ -n ${SORTDEMO_SYSROOT:-} ]]; then
+  same_target+=(-DCMAKE_SYSROOT="$SORTDEMO_SYSROOT")
+  target_arguments+=("--sysroot=$SORTDEMO_SYSROOT")
+fi
 
 # contains_text FILE TEXT: whether FILE holds TEXT, with runs of spaces and
 # line ends in both taken as one space, as CMake wraps long messages.

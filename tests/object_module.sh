@@ -101,7 +101,8 @@ links_readme_example() {
 $command"
   fi
   set_up "linking the README's around.cpp with $2" \
-    "$SORTDEMO_CXX_COMPILER" "${flags[@]}" -o "$work/around" \
+    "$SORTDEMO_CXX_COMPILER" "${target_arguments[@]}" "${flags[@]}" -o \
+    "$work/around" \
     "$work/around.cpp" "${link[@]}" "${cuda_runtime[@]}"
   run "${launcher[@]}" "$work/around"
   expect "$name" 0 "$expected_report" "sortdemo's main returned 0
