@@ -37,6 +37,23 @@ set(SORTDEMO_NO_THRUST_HINT
     "scripts/install-deps.sh build installs Debian's libthrust-dev, or says \
 what works where apt has none; or point Thrust_DIR at a directory that holds \
 thrust-config.cmake")
+# A toolchain with a root path (an SDK's, a sysroot) that confines the
+# package search to it finds no Thrust that the build machine has
+# installed; Thrust is headers alone, the same for every architecture, so
+# the build machine's serves, through Thrust_DIR (taken from where it is,
+# below).
+if((CMAKE_FIND_ROOT_PATH OR CMAKE_SYSROOT)
+   AND CMAKE_FIND_ROOT_PATH_MODE_PACKAGE STREQUAL "ONLY")
+  set(root_path "${CMAKE_SYSROOT}")
+  if(CMAKE_FIND_ROOT_PATH)
+    list(JOIN CMAKE_FIND_ROOT_PATH ", " root_path)
+  endif()
+  set(SORTDEMO_NO_THRUST_HINT
+      "the toolchain looks for packages only in its root path (${root_path}), \
+which holds none of Thrust; Thrust is the same for every architecture: point \
+Thrust_DIR at the build machine's, such as /usr/share/cmake/thrust \
+(libthrust-dev), or install one in the root path")
+endif()
 
 # A Thrust_DIR in the cache is always the user's: each search of the
 # project's own takes the one that find_package caches out of the cache at
@@ -129,7 +146,15 @@ ${SORTDEMO_THRUST_DIR}, is of the headers in ${SORTDEMO_THRUST_INCLUDE_DIR}")
 endmacro()
 
 if(SORTDEMO_USER_THRUST_DIR)
+  # The user's Thrust is taken where it is, in a toolchain's root path or
+  # not: Thrust's package looks for its headers beside itself.
+  set(sortdemo_root_modes_before "${CMAKE_FIND_ROOT_PATH_MODE_PACKAGE}"
+                                 "${CMAKE_FIND_ROOT_PATH_MODE_INCLUDE}")
+  set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
+  set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
   sortdemo_find_thrust(PATHS "${SORTDEMO_USER_THRUST_DIR}" NO_DEFAULT_PATH)
+  list(POP_FRONT sortdemo_root_modes_before CMAKE_FIND_ROOT_PATH_MODE_PACKAGE
+       CMAKE_FIND_ROOT_PATH_MODE_INCLUDE)
   if(NOT Thrust_FOUND)
     message(FATAL_ERROR "sortdemo: Thrust_DIR is '${SORTDEMO_USER_THRUST_DIR}'"
                         ", which holds no usable thrust-config.cmake")

@@ -69,6 +69,22 @@ refused thrust-dir-without-thrust \
   "Thrust_DIR is '$work', which holds no usable thrust-config.cmake" \
   -- -DThrust_DIR="$work"
 
+# A toolchain's root path that confines the package search to it and holds
+# no Thrust: the message names it and says how to take the build
+# machine's, and that Thrust_DIR is then taken from where it is.
+mkdir -p "$work/empty-root"
+root_path=(-DCMAKE_FIND_ROOT_PATH="$work/empty-root"
+  -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY
+  -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY)
+refused root-path-without-thrust "sortdemo: no Thrust was found; the \
+toolchain looks for packages only in its root path ($work/empty-root), which \
+holds none of Thrust; Thrust is the same for every architecture: point \
+Thrust_DIR at the build machine's" -- "${root_path[@]}"
+configure root-path-with-thrust-dir -- "${root_path[@]}" \
+  -DThrust_DIR="$SORTDEMO_THRUST_DIR"
+expect_message root-path-with-thrust-dir 0 "sortdemo: Thrust \
+$SORTDEMO_THRUST_VERSION from $SORTDEMO_THRUST_DIR"
+
 # A path that CMake would split: refused before project() looks for a
 # compiler, which would empty the directory before the ';' ($work/semi).
 tracked_files .
