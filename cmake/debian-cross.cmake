@@ -13,15 +13,14 @@
 # architecture-independent ones, such as libthrust-dev's Thrust, where
 # they are. A program built so runs on the build machine only through an
 # emulator, CMAKE_CROSSCOMPILING_EMULATOR, such as
-# "qemu-aarch64;-L;/usr/aarch64-linux-gnu" (qemu-user), which this file
-# finds where it is installed and every probe and test then runs it
-# through; without one, what would run a program is decided without it,
-# as the configure step says.
+# "qemu-aarch64;-L;/usr/aarch64-linux-gnu" (qemu-user), which the build
+# finds where it is installed (cmake/emulator.cmake) and every probe and
+# test then runs it through; without one, what would run a program is
+# decided without it, as the configure step says.
 #
 # Reads: SORTDEMO_CROSS_ARCH, the environment's DEB_HOST_ARCH. Sets:
 # CMAKE_SYSTEM_NAME, CMAKE_SYSTEM_PROCESSOR, CMAKE_LIBRARY_ARCHITECTURE,
-# CMAKE_C_COMPILER, CMAKE_CXX_COMPILER, CMAKE_CROSSCOMPILING_EMULATOR (where
-# none is given and qemu-user has one), and SORTDEMO_CROSS_ARCH (cached, so
+# CMAKE_C_COMPILER, CMAKE_CXX_COMPILER, and SORTDEMO_CROSS_ARCH (cached, so
 # that a configure step again builds for the same architecture).
 
 set(SORTDEMO_CROSS_ARCH
@@ -68,24 +67,3 @@ if(NOT CMAKE_CXX_COMPILER)
   set(CMAKE_CXX_COMPILER "${gnu_type}-g++")
 endif()
 
-# What runs the target's programs here, unless one is given (empty for
-# none): qemu-user's emulator of the target's processor, where installed,
-# with the target's C library from Debian's cross packages (/usr/TYPE), so
-# that a distribution's cross build runs its tests as a native one does.
-if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
-  string(REGEX MATCH "(^|\n)DEB_HOST_GNU_CPU=([^\n]+)" cpu "${variables}")
-  set(cpu "${CMAKE_MATCH_2}")
-  # qemu names a few processors otherwise than GNU does.
-  set(qemu_i686 i386)
-  set(qemu_powerpc64le ppc64le)
-  if(DEFINED qemu_${cpu})
-    set(cpu "${qemu_${cpu}}")
-  endif()
-  find_program(
-    qemu
-    NAMES "qemu-${cpu}" "qemu-${cpu}-static"
-    NO_CACHE NO_CMAKE_FIND_ROOT_PATH)
-  if(qemu)
-    set(CMAKE_CROSSCOMPILING_EMULATOR "${qemu};-L;/usr/${gnu_type}")
-  endif()
-endif()

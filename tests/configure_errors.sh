@@ -87,8 +87,11 @@ $SORTDEMO_THRUST_VERSION from $SORTDEMO_THRUST_DIR"
 
 # A path that CMake would split: refused before project() looks for a
 # compiler, which would empty the directory before the ';' ($work/semi).
-tracked_files .
-copy_tracked_files "$work/semi;colon/sortdemo"
+# The refusal comes before anything else is read: the top CMakeLists.txt
+# and the modules suffice, in a release tree without git too.
+mkdir -p "$work/semi;colon/sortdemo"
+cp -R "$source_dir/CMakeLists.txt" "$source_dir/cmake" \
+  "$work/semi;colon/sortdemo"
 mkdir -p "$work/semi"
 echo kept >"$work/semi/kept"
 run "$SORTDEMO_CMAKE" -S "$work/semi;colon/sortdemo" -B \

@@ -11,6 +11,26 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 uses_build_tree
 require dpkg-deb lintian nm
 
+# dpkg-shlibdeps, which names the package's dependencies, reads a dynamic
+# program's libraries from the packages of the program's architecture: a
+# dynamic cross build is packaged only where the target's C++ runtime is
+# installed through multiarch.
+if [[ ${SORTDEMO_CROSSCOMPILING:-0} == 1 && $SORTDEMO_LINKAGE != static* ]]
+then
+  set_up "asking the compiler for its target" "$SORTDEMO_CXX_COMPILER" \
+    "${target_arguments[@]}" -dumpmachine
+  set_up "naming the target's architecture" dpkg-architecture \
+    "--host-type=$(<"$work/set-up.out")" --query DEB_HOST_ARCH
+  arch=$(<"$work/set-up.out")
+  # shellcheck disable=SC2016 # a dpkg-query field, not a shell variable
+  if [[ $(dpkg-query --show --showformat='${db:Status-Status}' \
+    "libstdc++6:$arch" 2>/dev/null || true) != installed ]]; then
+    skip "a dynamic cross build's package needs the target's libraries, and \
+libstdc++6:$arch is not installed (dpkg --add-architecture $arch, then \
+apt-get install libstdc++6:$arch)"
+  fi
+fi
+
 set_up "making the package" "$SORTDEMO_CPACK" -G DEB -B "$work" \
   -C "$SORTDEMO_CONFIG" --config "$SORTDEMO_BUILD_DIR/CPackConfig.cmake"
 packages=("$work"/sortdemo_*.deb)
