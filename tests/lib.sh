@@ -286,7 +286,8 @@ give_to_another_user() {
   elif ! command -v setpriv >/dev/null; then
     no_other_user="setpriv is not installed"
   else
-    id=$((3000000000 + $$ % 1000000 * 1000))
+    # Below 2^31, which setpriv reads as a signed long on 32-bit machines.
+    id=$((1500000000 + $$ % 100000 * 1000))
     while getent passwd "$id" >/dev/null || getent group "$id" >/dev/null ||
       grep -qs "^Uid:.*[[:space:]]$id\([[:space:]]\|$\)" /proc/[0-9]*/status
     do
