@@ -14,7 +14,7 @@
 # they are. A program built so runs on the build machine only through an
 # emulator, CMAKE_CROSSCOMPILING_EMULATOR, such as
 # "qemu-aarch64;-L;/usr/aarch64-linux-gnu" (qemu-user), which the build
-# finds where it is installed (cmake/emulator.cmake) and every probe and
+# finds where it is installed (cmake/cross_target.cmake) and every probe and
 # test then runs it through; without one, what would run a program is
 # decided without it, as the configure step says.
 #

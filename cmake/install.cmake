@@ -3,7 +3,8 @@
 # program, the object module main.o, the manual page, the copyright file
 # and the changelog.
 #
-# Reads: the target sortdemo, SORTDEMO_OBJECT_FILE, CMAKE_STRIP, and from
+# Reads: the target sortdemo, SORTDEMO_OBJECT_FILE, CMAKE_STRIP,
+# SORTDEMO_TARGET_GNU_TYPE (cmake/cross_target.cmake), and from
 # cmake/changelog.cmake SORTDEMO_RELEASE_DATE, SORTDEMO_VERSION and
 # sortdemo_debian_changelog(). Sets: the install rules, the target
 # documents, SORTDEMO_MAINTAINER, CMAKE_STRIP (the strip tool the package
@@ -53,13 +54,13 @@ add_custom_target(documents ALL DEPENDS "${SORTDEMO_MAN_PAGE}.gz"
 # clang too). Beside clang, CMake would take LLVM's llvm-strip where LLVM's
 # tools are installed, and llvm-strip 14 fails on a static program
 # (".rela.plt is not a symbol table"), leaving it unstripped: there
-# binutils' strip for the target is taken, the target's triplet's where
-# clang cross-compiles (aarch64-linux-gnu-strip), the system's for a native
-# build; llvm-strip stays where there is none.
+# binutils' strip for the target is taken, the target's GNU type's in a
+# cross build (aarch64-linux-gnu-strip, cmake/cross_target.cmake), the
+# system's for a native one; llvm-strip stays where there is none.
 if(NOT CMAKE_STRIP OR CMAKE_STRIP MATCHES "llvm-strip[^/]*$")
-  if(CMAKE_CXX_COMPILER_TARGET)
-    find_program(SORTDEMO_STRIP "${CMAKE_CXX_COMPILER_TARGET}-strip")
-  elseif(NOT CMAKE_CROSSCOMPILING)
+  if(CMAKE_CROSSCOMPILING)
+    find_program(SORTDEMO_STRIP "${SORTDEMO_TARGET_GNU_TYPE}-strip")
+  else()
     find_program(SORTDEMO_STRIP strip)
   endif()
   if(SORTDEMO_STRIP)

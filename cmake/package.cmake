@@ -5,7 +5,8 @@
 # Reads: SORTDEMO_LINKAGE, SORTDEMO_MAINTAINER (cmake/install.cmake),
 # SORTDEMO_VERSION and SORTDEMO_PACKAGE_EPOCH (cmake/changelog.cmake),
 # CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS, which CPack takes for the
-# package's directories, and in a cross build the C++ compiler. Sets:
+# package's directories, and in a cross build SORTDEMO_TARGET_ARCH
+# (cmake/cross_target.cmake). Sets:
 # CPack's configuration, the file that tells cpack the time to record, and
 # the lintian override that only the package installs.
 
@@ -21,27 +22,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The architecture is the one the program is built for: in a cross build,
-# the Debian name of the compiler's target (its GNU type, such as
-# aarch64-linux-gnu, which dpkg-architecture names arm64), not the build
-# machine's, which cpack would take.
+# the Debian name of the compiler's target (cmake/cross_target.cmake), not
+# the build machine's, which cpack would take.
 if(CMAKE_CROSSCOMPILING)
-  # clang++ names its default target unless it is given the build's.
-  set(target_argument "")
-  if(CMAKE_CXX_COMPILER_TARGET)
-    set(target_argument "--target=${CMAKE_CXX_COMPILER_TARGET}")
-  endif()
-  execute_process(
-    COMMAND "${CMAKE_CXX_COMPILER}" ${target_argument} -dumpmachine
-    OUTPUT_VARIABLE target OUTPUT_STRIP_TRAILING_WHITESPACE)
-  execute_process(
-    COMMAND dpkg-architecture "--host-type=${target}" --query DEB_HOST_ARCH
-    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
-    RESULT_VARIABLE result
-    ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
-  if(NOT result EQUAL 0 OR CPACK_DEBIAN_PACKAGE_ARCHITECTURE STREQUAL "")
-    message(FATAL_ERROR "sortdemo: dpkg-architecture names no Debian "
-                        "architecture for the compiler's target '${target}'")
-  endif()
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${SORTDEMO_TARGET_ARCH}")
 endif()
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "shows three Thrust sorts on fixed data")

@@ -54,11 +54,19 @@ for directory in ${PATH//:/ } /usr/bin /bin; do
   fi
 done
 ignored_list=$(IFS=';' && echo "${ignored[*]}")
-refused memcheck-without-valgrind \
-  "SORTDEMO_MEMCHECK is ON but valgrind is not installed" \
-  -- -G "Unix Makefiles" -DCMAKE_MAKE_PROGRAM="$(command -v make)" \
-  -DSORTDEMO_MEMCHECK=ON -DSORTDEMO_STATIC=OFF \
-  -DCMAKE_IGNORE_PATH="$ignored_list"
+if [[ -n ${SORTDEMO_TOOLCHAIN_FILE:-} &&
+  $SORTDEMO_TOOLCHAIN_FILE != "$source_dir/cmake/debian-cross.cmake" ]]; then
+  # A toolchain file of one's own may name its compilers by name alone,
+  # which a search that passes over valgrind's directories cannot find.
+  skip_cases memcheck-without-valgrind "the tree's toolchain file \
+$SORTDEMO_TOOLCHAIN_FILE may name compilers in valgrind's directories"
+else
+  refused memcheck-without-valgrind \
+    "SORTDEMO_MEMCHECK is ON but valgrind is not installed" \
+    -- -G "Unix Makefiles" -DCMAKE_MAKE_PROGRAM="$(command -v make)" \
+    -DSORTDEMO_MEMCHECK=ON -DSORTDEMO_STATIC=OFF \
+    -DCMAKE_IGNORE_PATH="$ignored_list"
+fi
 refused unknown-static-linkage \
   "SORTDEMO_STATIC_LINKAGE is 'bogus'; expected auto, static or static-pie" \
   -- -DSORTDEMO_STATIC_LINKAGE=bogus
