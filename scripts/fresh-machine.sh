@@ -41,6 +41,9 @@
 #          [--sudo-user] [--script FILE [--after]]
 #   ARCH  amd64, i386, arm64, armhf, armel, ppc64el, s390x, riscv64 or
 #         mips64el (the host's by default)
+#   CMAKE_BUILD_PARALLEL_LEVEL, CTEST_PARALLEL_LEVEL
+#                         passed to the machine's commands, which take
+#                         every core otherwise
 #   SORTDEMO_FRESH_CACHE  where the tarballs and runs go (default
 #                         /var/cache/sortdemo-fresh, made 0700); root
 #                         extracts and runs what is there, so one that
@@ -242,6 +245,18 @@ fi
 # A new login's environment: nothing of this shell's.
 login=(env -i SHELL=/bin/bash TERM=dumb LANG=C.UTF-8
   PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin)
+# A cap on the builds' and the tests' parallelism is the maintainer's,
+# and reaches the machine's commands too (whole numbers alone).
+for setting in CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL; do
+  if [[ -n ${!setting:-} ]]; then
+    if [[ ! ${!setting} =~ ^[1-9][0-9]*$ ]]; then
+      echo "fresh-machine: $setting is '${!setting}'; expected a whole" \
+        "number from 1 up" >&2
+      exit 2
+    fi
+    login+=("$setting=${!setting}")
+  fi
+done
 if $debian_toolkit; then
   # contrib and non-free beside main, as a user enables them; the sources
   # that debootstrap writes are one line a suite.
