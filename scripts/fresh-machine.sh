@@ -51,6 +51,10 @@
 #                         a directory, is refused
 
 set -euo pipefail
+# The whole script is read before any of it runs (one brace group), so
+# that a checkout changed while it runs, by git or an editor, changes
+# nothing of this run.
+{
 repository=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 usage() {
@@ -353,3 +357,4 @@ for command in "${commands[@]}"; do
 done
 echo "fresh-machine: logs in $run_dir"
 exit "$status"
+}

@@ -38,6 +38,10 @@
 #                       (tests/timeouts/timeouts.cmake)
 
 set -euo pipefail
+# The whole script is read before any of it runs (one brace group), so
+# that a checkout changed while it runs, by git or an editor, changes
+# nothing of this run.
+{
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 # The configurations are the workflow presets, in the order that
@@ -395,3 +399,4 @@ for test in "${skipped_tests[@]}"; do echo "test skipped in $test"; done
 for junit in "${junit_files[@]}"; do echo "JUnit:   $junit"; done
 echo "checks: ${#passed[@]} passed, ${#failed[@]} failed, ${#skipped[@]} skipped"
 ((${#failed[@]} == 0))
+}
