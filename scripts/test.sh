@@ -345,10 +345,11 @@ for configuration in "${configurations[@]}"; do
     what="$failed_step failed"
     if [[ $failed_step == test ]]; then
       # CTest's closing list: each failed test with how it failed, such as
-      # "(Failed)" or "(Timeout)".
+      # "(Failed)" or "(Timeout)", and after it, from CTest 3.31, its labels.
       failed_tests=$(awk '/^The following tests FAILED:/ { list = 1; next }
         list && /^[ \t]*[0-9]+ - / {
-          sub(/^[ \t]*[0-9]+ - /, ""); sub(/\(Timeout\)$/, "(timed out)")
+          sub(/^[ \t]*[0-9]+ - /, ""); sub(/\)[ \t].*$/, ")")
+          sub(/\(Timeout\)$/, "(timed out)")
           printf "%s%s", sep, $0; sep = " " }' "$work_dir/ctest.out")
       what+=": ${failed_tests:-no test named as failed}"
     fi

@@ -270,7 +270,8 @@ copy_tracked_files() {
 # that user (setpriv, then env, so that settings may follow), with HOME in
 # DIR/home and no compiler launcher, and $as_a_sudo_user to the same for a
 # user whose sudo (a stand-in first on PATH) runs a command as root, as a
-# password-less sudo does; or, where that cannot be, leaves DIR as it is
+# password-less sudo does (or, where the stand-in cannot, sets
+# $no_sudo_user to why); or, where that cannot be, leaves DIR as it is
 # and sets $no_other_user to why (this is not root, setpriv is missing,
 # DIR cannot be given away, or that user cannot reach DIR), else to nothing.
 give_to_another_user() {
@@ -278,6 +279,7 @@ give_to_another_user() {
   local id
   # shellcheck disable=SC2034 # read by the scripts that call this
   no_other_user=""
+  no_sudo_user=""
   as_another_user=()
   as_a_sudo_user=()
   # shellcheck disable=SC2034
@@ -320,6 +322,14 @@ $(sed -n 1p "$work/enter.err")"
       env -u CMAKE_CXX_COMPILER_LAUNCHER -u CMAKE_CUDA_COMPILER_LAUNCHER
       HOME="$1/home" USER=sortdemo-test LOGNAME=sortdemo-test
       PATH="$work/sudo:$PATH")
+    # The stand-in's root is root only where a uid of 0 regains every
+    # capability at exec, which qemu-user's emulated exec does not give.
+    if ! "${as_a_sudo_user[@]}" sudo test -w "$work" 2>"$work/enter.err"
+    then
+      no_sudo_user="the sudo stand-in cannot act as root here\
+$(sed -n '1s/^/: /p' "$work/enter.err")"
+      as_a_sudo_user=()
+    fi
   fi
 }
 

@@ -10,6 +10,9 @@
 # test acts as (give_to_another_user), so this test is run by root, and
 # skipped elsewhere.
 
+# The inner shells' scripts are written in single quotes: they expand their
+# own arguments.
+# shellcheck disable=SC2016
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 tracked_files .
 cmake=${SORTDEMO_CMAKE:-cmake}
@@ -72,8 +75,12 @@ $(find "$prefix" | tr '\n' ' ')"
   fi
 }
 
-# shellcheck disable=SC2016 # the inner shells expand their own arguments
-{
+if [[ -n $no_sudo_user ]]; then
+  skip_cases "sudo-install-under-umask-077, readme-removal-after-a-sudo-install-\
+under-umask-077" "$no_sudo_user"
+  set_up "installing as root" "$cmake" --install "$tree" --prefix \
+    "$work/system"
+else
   set_up "installing through sudo under umask 077" "${as_a_sudo_user[@]}" \
     bash -c 'umask 077 && sudo "$1" --install "$2" --prefix "$3"' install \
     "$cmake" "$tree" "$work/system"
@@ -87,20 +94,19 @@ $(find "$prefix" | tr '\n' ' ')"
     "$source" "$removal"
   expect_removed readme-removal-after-a-sudo-install-under-umask-077 \
     "$work/system" "$work/system-manifest"
-
   set_up "installing through sudo again" "${as_a_sudo_user[@]}" \
     bash -c 'sudo "$1" --install "$2" --prefix "$3"' install "$cmake" \
     "$tree" "$work/system"
-  run "${as_another_user[@]}" "$cmake" --install "$tree" --prefix \
-    "$work/owned/home/.local"
-  expect_message user-install-after-roots 0 "-- Installing: \
+fi
+
+run "${as_another_user[@]}" "$cmake" --install "$tree" --prefix \
+  "$work/owned/home/.local"
+expect_message user-install-after-roots 0 "-- Installing: \
 $work/owned/home/.local/bin/sortdemo"
-  expect_installed user-install-after-roots-is-whole "$work/owned/home/.local"
-  cp "$tree/install_manifest.txt" "$work/user-manifest"
-  run "${as_another_user[@]}" bash -c 'cd "$1" && eval "$2"' remove \
-    "$source" "$removal_without_sudo"
-  expect_removed readme-removal "$work/owned/home/.local" \
-    "$work/user-manifest"
-}
+expect_installed user-install-after-roots-is-whole "$work/owned/home/.local"
+cp "$tree/install_manifest.txt" "$work/user-manifest"
+run "${as_another_user[@]}" bash -c 'cd "$1" && eval "$2"' remove \
+  "$source" "$removal_without_sudo"
+expect_removed readme-removal "$work/owned/home/.local" "$work/user-manifest"
 
 finish
