@@ -36,7 +36,15 @@ foreach(name release date version epoch)
   endif()
   set(changelog_${name} "${CMAKE_MATCH_2}")
 endforeach()
-if(NOT changelog_release STREQUAL PROJECT_VERSION)
+# A release heading newer than the project's version is a release whose
+# version was not raised; an older one, a version raised without its
+# entry.
+if(changelog_release VERSION_GREATER PROJECT_VERSION)
+  message(FATAL_ERROR "sortdemo: CHANGELOG.md's newest release is "
+                      "${changelog_release}, not ${PROJECT_VERSION}: raise "
+                      "VERSION in project() (CMakeLists.txt) to "
+                      "${changelog_release}")
+elseif(NOT changelog_release STREQUAL PROJECT_VERSION)
   message(FATAL_ERROR "sortdemo: CHANGELOG.md's newest release is "
                       "${changelog_release}, not ${PROJECT_VERSION}: add an "
                       "entry for ${PROJECT_VERSION}")

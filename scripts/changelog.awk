@@ -5,8 +5,8 @@
 # What it reads: any lines of prose before the first "## " heading; then
 # entries, newest first. An entry is a heading and its items:
 #   ## Unreleased                         the changes since the newest
-#                                         release; above every release, and
-#                                         at most one
+#                                         release; above every release, at
+#                                         most one, and not empty
 #   ## VERSION (YYYY-MM-DD)               a release, at midnight UTC of its
 #   ## VERSION (YYYY-MM-DD HH:MM UTC)     day, or at that time of it
 # Each item is a line "- TEXT", which may go on over lines indented by two
@@ -63,7 +63,7 @@ function stamp(at, command, result) {
     if (entries > 0 || unreleased_heading) {
       refuse("'## Unreleased' stands once, above every release")
     }
-    unreleased_heading = 1
+    unreleased_heading = FNR
     current = 0
     next
   }
@@ -84,7 +84,7 @@ function stamp(at, command, result) {
   if (current > 1 && at[current] >= at[current - 1]) {
     message = "'" heading[current - 1] "' (line " line_of[current - 1] \
       ") is not dated after '" $0 "' below it"
-    if (when[current] == when[current - 1]) {
+    if (substr(when[current], 1, 10) == substr(when[current - 1], 1, 10)) {
       message = message "; two releases of one day say which came later \
 by their times, as (YYYY-MM-DD HH:MM UTC)"
     }
@@ -125,6 +125,12 @@ END {
   if (entries == 0) {
     printf "%s: no release: no heading '## VERSION (YYYY-MM-DD)'\n", \
       FILENAME > "/dev/stderr"
+    exit 1
+  }
+  if (unreleased_heading && !items[0]) {
+    printf "%s:%d: '## Unreleased' has no item: list the changes since the \
+newest release under it, or remove it\n", FILENAME, unreleased_heading \
+      > "/dev/stderr"
     exit 1
   }
   unreleased = items[0] > 0

@@ -4,9 +4,10 @@
 # changelogs, what it accepts gives the release, its day and time, the
 # tree's version (with "+unreleased" where the Unreleased entry has items)
 # and the package's time; what it does not understand, and a release not
-# dated after the one below it, it refuses with one line naming the file
-# and the line. The configure step stops on such a refusal, naming
-# CHANGELOG.md and the line.
+# dated after the one below it, and an empty Unreleased entry, it refuses
+# with one line naming the file and the line. The configure step stops on
+# such a refusal, naming CHANGELOG.md and the line, and on a newest release
+# above the project's version, naming VERSION to raise.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 reader=$source_dir/scripts/changelog.awk
@@ -39,8 +40,9 @@ reads release                        0 "release=1.1.0 date=2026-12-25 time=2026-
 version=1.1.0 epoch=1798156800" "$release$older"
 reads unreleased-changes             0 "release=1.1.0 date=2026-12-25 time=2026-12-25 \
 version=1.1.0+unreleased epoch=1798156801" $'## Unreleased\n\n- Coming.\n\n'"$release"
-reads empty-unreleased-entry         0 "release=1.1.0 date=2026-12-25 time=2026-12-25 \
-version=1.1.0 epoch=1798156800" $'## Unreleased\n\n'"$release"
+reads empty-unreleased-entry         1 "CHANGELOG.md:5: '## Unreleased' has no \
+item: list the changes since the newest release under it, or remove it" \
+  $'## Unreleased\n\n'"$release"
 reads later-the-same-day             0 "release=1.1.1 date=2026-12-25 time=2026-12-25 \
 14:30 UTC version=1.1.1 epoch=1798209000" $'## 1.1.1 (2026-12-25 14:30 UTC)\n\n- A fix.\n\n'"$release"
 reads star-item                      1 "CHANGELOG.md:7: '* A change.' is not a \
@@ -68,6 +70,10 @@ reads two-releases-of-one-day        1 "CHANGELOG.md:9: '## 1.2.0 (2026-12-25)' 
 (line 5) is not dated after '## 1.1.0 (2026-12-25)' below it; two releases of \
 one day say which came later by their times, as (YYYY-MM-DD HH:MM UTC)" \
   $'## 1.2.0 (2026-12-25)\n\n- More.\n\n'"$release"
+reads same-day-without-its-time      1 "CHANGELOG.md:9: '## 1.1.1 (2026-12-25)' \
+(line 5) is not dated after '## 1.1.0 (2026-12-25 12:00 UTC)' below it; two \
+releases of one day say which came later by their times, as (YYYY-MM-DD HH:MM \
+UTC)" $'## 1.1.1 (2026-12-25)\n\n- A fix.\n\n## 1.1.0 (2026-12-25 12:00 UTC)\n\n- A change.\n'
 reads no-release                     1 "CHANGELOG.md: no release: no heading \
 '## VERSION (YYYY-MM-DD)'" $'## Unreleased\n\n- Coming.\n'
 
@@ -83,5 +89,20 @@ run "${SORTDEMO_CMAKE:-cmake}" -S "$work/sources" -B "$work/tree" \
   -DBUILD_TESTING=OFF
 expect_message configure-stops-on-an-unread-line 1 "sortdemo: \
 CHANGELOG.md:$((line + 2)): '$item' is not a heading"
+# A release heading above the project's version, which was not raised:
+# the unreleased changes released, or where there are none, a release of
+# one item.
+copy_tracked_files "$work/bump"
+awk '/^## / && !done {
+    done = 1
+    print "## 99.0.0 (2099-01-01)"
+    if ($0 == "## Unreleased") next
+    print "\n- A release.\n"
+  } 1' "$source_dir/CHANGELOG.md" >"$work/bump/CHANGELOG.md"
+run "${SORTDEMO_CMAKE:-cmake}" -S "$work/bump" -B "$work/bump-tree" \
+  -DBUILD_TESTING=OFF
+expect_message configure-names-the-version-to-raise 1 "sortdemo: \
+CHANGELOG.md's newest release is 99.0.0, not" "raise VERSION in project() \
+(CMakeLists.txt) to 99.0.0"
 
 finish
