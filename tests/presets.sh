@@ -11,9 +11,13 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 cmake=${SORTDEMO_CMAKE:-cmake}
 
 # presets KIND: the names of the presets of that kind that cmake lists, one
-# a line, in $work/KIND.
+# a line, in $work/KIND: of CMakePresets.json alone, in a directory of its
+# own, as a maintainer's CMakeUserPresets.json beside it is no part of the
+# project's configurations.
+mkdir -p "$work/presets"
+cp "$source_dir/CMakePresets.json" "$work/presets/"
 presets() {
-  set_up "listing the $1 presets" "$cmake" -S "$source_dir" \
+  set_up "listing the $1 presets" "$cmake" -S "$work/presets" \
     --list-presets="$1"
   sed -n 's/^  "\([^"]*\)".*/\1/p' "$work/set-up.out" >"$work/$1"
   if [[ ! -s $work/$1 ]]; then
