@@ -204,6 +204,16 @@ int main(int argc, char** argv) {
   }
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const std::string& release = arguments.front();
+  // Each input is named once, as a known defect names it.
+  std::set<std::string> names;
+  for (const Input& input : inputs()) {
+    if (!names.insert(input.name).second) {
+      std::fprintf(stderr,
+                   "FAIL the input name '%s' stands twice in inputs()\n",
+                   input.name.c_str());
+      return 1;
+    }
+  }
   if (release == "--inputs" && arguments.size() == 1) {
     for (const Input& input : inputs()) {
       std::printf("%s\n", input.name.c_str());
@@ -247,7 +257,10 @@ int main(int argc, char** argv) {
         std::printf("known defect %s/%s: %s\n", call.name, name,
                     problem.c_str());
       } else if (!problem.empty()) {
-        std::printf("FAIL %s/%s: %s\n", call.name, name, problem.c_str());
+        std::printf(
+            "FAIL %s/%s: %s (a defect of Thrust %s that cannot be mended "
+            "here goes in cmake/thrust_defects.cmake)\n",
+            call.name, name, problem.c_str(), compiled.c_str());
         ++failures;
       } else {
         std::printf(
