@@ -260,6 +260,19 @@ copy_tracked_files() {
     "$work/tracked" "$1"
 }
 
+# commit_all DIR WHEN: makes DIR a git repository of everything in it,
+# committed at the time WHEN (git's "@SECONDS +0000") by an author of the
+# test's own, who also commits there after.
+commit_all() {
+  (($# == 2)) || misused "commit_all DIR WHEN"
+  # shellcheck disable=SC2016 # the inner shell expands its own arguments
+  set_up "committing $1" env GIT_COMMITTER_DATE="$2" GIT_AUTHOR_DATE="$2" \
+    bash -c 'cd "$1" && git init --quiet && git add --all &&
+    git config user.name sortdemo &&
+    git config user.email dev@sortdemo.invalid &&
+    git commit --quiet -m sources' commit "$1"
+}
+
 # give_to_another_user DIR: gives DIR, with all in it, to another user, one
 # whom no account names and as whom no process runs: a uid and gid of no
 # passwd or group entry and of no running process. Only what this test

@@ -33,16 +33,6 @@ cpack=${SORTDEMO_CPACK:-cpack}
 # with_umask MASK CMD...: runs CMD under that umask.
 with_umask=(bash -c 'umask "$1" && shift && exec "$@"' with-umask)
 
-# commit_all DIR WHEN: makes DIR a git repository of everything in it,
-# committed at the time WHEN (git's "@SECONDS +0000").
-commit_all() {
-  set_up "committing $1" env GIT_COMMITTER_DATE="$2" GIT_AUTHOR_DATE="$2" \
-    GIT_AUTHOR_NAME=sortdemo GIT_AUTHOR_EMAIL=dev@sortdemo.invalid \
-    GIT_COMMITTER_NAME=sortdemo GIT_COMMITTER_EMAIL=dev@sortdemo.invalid \
-    bash -c 'cd "$1" && git init --quiet && git add --all &&
-    git commit --quiet -m sources' commit "$1"
-}
-
 # package CASE SOURCE UMASK CMD...: configures, builds and packages SOURCE
 # in SOURCE/build-CASE with the umask given, every step started through
 # CMD (env settings, faketime, another user), as a release build whatever
