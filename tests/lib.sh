@@ -336,9 +336,13 @@ $(sed -n 1p "$work/enter.err")"
       HOME="$1/home" USER=sortdemo-test LOGNAME=sortdemo-test
       PATH="$work/sudo:$PATH")
     # The stand-in's root is root only where a uid of 0 regains every
-    # capability at exec, which qemu-user's emulated exec does not give.
-    if ! "${as_a_sudo_user[@]}" sudo test -w "$work" 2>"$work/enter.err"
+    # capability at exec, which qemu-user's emulated exec does not give,
+    # nor bwrap's sandbox: it must write in DIR, which is that user's, as
+    # only a root with its capabilities may.
+    if "${as_a_sudo_user[@]}" sudo touch "$1/sudo-probe" 2>"$work/enter.err"
     then
+      rm -f "$1/sudo-probe"
+    else
       no_sudo_user="the sudo stand-in cannot act as root here\
 $(sed -n '1s/^/: /p' "$work/enter.err")"
       as_a_sudo_user=()
