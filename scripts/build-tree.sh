@@ -9,7 +9,8 @@
 # Sourced, not run; sets checkout_dir and build_root (where the trees go),
 # and ends the sourcing script where the prefix is not an absolute path,
 # where a path has a character that CMake cannot take, or where the trees'
-# directory is not safe (scripts/safe-paths.sh); defines lock_build_root.
+# directory is not safe (scripts/safe-paths.sh); defines lock_build_root
+# and generator_change.
 
 checkout_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
 if [[ -n ${SORTDEMO_BUILD_PREFIX:-} && ${SORTDEMO_BUILD_PREFIX:0:1} != / ]]; then
@@ -44,4 +45,21 @@ lock_build_root() {
     "$@" flock "$build_lock_fd"
   fi
   echo "$$" >"$lock"
+}
+
+# generator_change TREE: sets the array fresh to --fresh where TREE was made
+# with another generator than the one CMAKE_GENERATOR now names (CMake
+# reads it for a new tree alone, and refuses an old tree made otherwise),
+# saying so, and to nothing otherwise.
+generator_change() {
+  local made_with
+  fresh=()
+  made_with=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$1/CMakeCache.txt" \
+    2>/dev/null || true)
+  if [[ -n ${CMAKE_GENERATOR:-} && -n $made_with &&
+    $made_with != "$CMAKE_GENERATOR" ]]; then
+    echo "sortdemo: $1 was made with $made_with; making it anew with" \
+      "$CMAKE_GENERATOR"
+    fresh=(--fresh)
+  fi
 }

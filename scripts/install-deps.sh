@@ -53,8 +53,10 @@ packages=("${build_packages[@]}")
 case ${1:-} in
 build) ;;
 test)
+  # ccache: the test command's compiler cache, so that a second run
+  # compiles nothing it compiled before.
   packages+=(binutils coreutils clang clang-format clang-tidy cppcheck
-    valgrind lintian time shellcheck strace bsdutils faketime)
+    valgrind lintian time shellcheck strace bsdutils faketime ccache)
   if [[ " ${packages[*]} " != *" ninja-build "* ]]; then
     packages+=(ninja-build) # the test generators
   fi

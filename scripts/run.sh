@@ -31,18 +31,7 @@ if [[ -n ${Thrust_DIR:-} ]]; then
 else
   thrust=(-UThrust_DIR)
 fi
-# A tree keeps the generator it was made with, and CMake reads
-# CMAKE_GENERATOR only for a new one; a tree made with another generator
-# than the one the environment now names is made anew, saying so.
-fresh=()
-made_with=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' \
-  "$tree/CMakeCache.txt" 2>/dev/null || true)
-if [[ -n ${CMAKE_GENERATOR:-} && -n $made_with &&
-  $made_with != "$CMAKE_GENERATOR" ]]; then
-  echo "sortdemo: $tree was made with $made_with; making it anew with" \
-    "$CMAKE_GENERATOR"
-  fresh=(--fresh)
-fi
+generator_change "$tree"
 cmake --preset default "${fresh[@]}" "${thrust[@]}"
 cmake --build --preset default --target sortdemo main_object documents
 # The program where the build put it (in a multi-configuration tree, under

@@ -167,9 +167,18 @@ trap 'on_signal TERM 15' TERM
 run_child "${install[@]}" test
 source scripts/build-tree.sh
 lock_build_root run_child
-configure_settings=()
+# A tree is configured again, not anew, so that a second run rebuilds
+# nothing that has not changed: what the run sets is set every time (the
+# presets' settings, and the scale, or its removal where none is given).
+configure_settings=(-USORTDEMO_TEST_TIME_SCALE)
 if [[ -n ${SORTDEMO_TEST_TIME_SCALE:-} ]]; then
-  configure_settings+=(-DSORTDEMO_TEST_TIME_SCALE="$SORTDEMO_TEST_TIME_SCALE")
+  configure_settings=(-DSORTDEMO_TEST_TIME_SCALE="$SORTDEMO_TEST_TIME_SCALE")
+fi
+# A compiler cache, where installed, serves every build of the run, the
+# tests' own copies too (tests/lib.sh), unless a launcher is named.
+if command -v ccache >/dev/null; then
+  export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}
+  export CMAKE_CUDA_COMPILER_LAUNCHER=${CMAKE_CUDA_COMPILER_LAUNCHER:-ccache}
 fi
 
 # Why a configuration is not built here; empty when it is. A preset
@@ -308,8 +317,9 @@ for configuration in "${configurations[@]}"; do
   # the one that fails is known.
   failed_step=""
   running="configuring $configuration"
+  generator_change "$tree"
   # shellcheck disable=SC2016 # the test step's words are the inner shell's
-  if ! run_child cmake --preset "$configuration" --fresh \
+  if ! run_child cmake --preset "$configuration" "${fresh[@]}" \
     "${configure_settings[@]}"; then
     failed_step=configure
   elif running="building $configuration" &&
