@@ -9,7 +9,8 @@
 # rounded up, and never less than 1. An emulated or slow machine, where the
 # tests' compiles, cmake and programs are all that much slower, so gets
 # timeouts that much longer; on a native machine a hang ends within
-# SECONDS, four minutes at the most. SORTDEMO_TEST_TIME_SCALE, where it is
+# SECONDS, four minutes at the most, or twice that under a load that
+# halves the measured speed. SORTDEMO_TEST_TIME_SCALE, where it is
 # set, is taken instead of a measurement.
 #
 # Reads, from the file tests/timeouts/CMakeLists.txt writes beside its
