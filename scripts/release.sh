@@ -25,11 +25,11 @@ set -euo pipefail
 # changes the checkout it runs from.
 {
 usage="usage: scripts/release.sh [--fresh] [--no-proofs] VERSION [DATE]"
-fresh=false
+on_fresh_machines=false
 proofs=true
 while [[ ${1:-} == --* ]]; do
   case $1 in
-  --fresh) fresh=true ;;
+  --fresh) on_fresh_machines=true ;;
   --no-proofs) proofs=false ;;
   *)
     echo "$usage" >&2
@@ -144,7 +144,7 @@ lintian "${packages[0]}" || failed "lintian"
 source scripts/build-tree.sh
 mkdir -p "$build_root/release"
 cp "${packages[0]}" "$tarball" "$build_root/release/"
-if $fresh; then
+if $on_fresh_machines; then
   for release in 12 13 unstable; do
     scripts/fresh-machine.sh "$release" || failed "fresh Debian $release"
   done
