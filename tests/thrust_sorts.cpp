@@ -205,14 +205,16 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const std::string& release = arguments.front();
   // Each input is named once, as a known defect names it.
-  std::set<std::string> names;
-  for (const Input& input : inputs()) {
-    if (!names.insert(input.name).second) {
-      std::fprintf(stderr,
-                   "FAIL the input name '%s' stands twice in inputs()\n",
-                   input.name.c_str());
-      return 1;
-    }
+  const std::vector<Input> all_inputs = inputs();
+  std::vector<std::string> names(all_inputs.size());
+  std::transform(all_inputs.begin(), all_inputs.end(), names.begin(),
+                 [](const Input& input) { return input.name; });
+  std::sort(names.begin(), names.end());
+  const auto twice = std::adjacent_find(names.begin(), names.end());
+  if (twice != names.end()) {
+    std::fprintf(stderr, "FAIL the input name '%s' stands twice in inputs()\n",
+                 twice->c_str());
+    return 1;
   }
   if (release == "--inputs" && arguments.size() == 1) {
     for (const Input& input : inputs()) {
