@@ -232,8 +232,8 @@ if ! command -v valgrind >/dev/null; then
   no_valgrind_reason="valgrind is not installed"
 else
   probe_status=0
-  run_child timeout 300 valgrind --tool=none --quiet true >"$work_dir/valgrind.out" \
-    2>&1 || probe_status=$?
+  run_child timeout 300 valgrind --tool=none --quiet true \
+    >"$work_dir/valgrind.out" 2>&1 || probe_status=$?
   if ((probe_status != 0)); then
     no_valgrind_reason="valgrind cannot run a program here: \
 $(why_failed "$probe_status" "$work_dir/valgrind.out")"
@@ -258,7 +258,7 @@ $reason"
 fi
 # A cross build needs Debian's cross compiler for its architecture, which
 # is named after the architecture's GNU type; its programs run under
-# qemu-user, where the tree finds it (cmake/debian-cross.cmake), and its
+# qemu-user, where the tree finds it (cmake/cross_target.cmake), and its
 # tests skip, saying so, where it does not.
 build_architecture=$(dpkg --print-architecture)
 why_no_cross() {
@@ -286,8 +286,8 @@ if ((probe_status != 0)); then
 and UndefinedBehaviorSanitizer here: \
 $(why_failed "$probe_status" "$work_dir/sanitized.out")"
 else
-  run_child timeout 120 "$work_dir/sanitized" >"$work_dir/sanitized.out" 2>&1 ||
-    probe_status=$?
+  run_child timeout 120 "$work_dir/sanitized" >"$work_dir/sanitized.out" \
+    2>&1 || probe_status=$?
   if ((probe_status != 0)); then
     no_sanitizers_reason="a program with AddressSanitizer and \
 UndefinedBehaviorSanitizer cannot run here: \
