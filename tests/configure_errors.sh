@@ -100,6 +100,9 @@ $SORTDEMO_THRUST_VERSION from $SORTDEMO_THRUST_DIR"
 mkdir -p "$work/semi;colon/sortdemo"
 cp -R "$source_dir/CMakeLists.txt" "$source_dir/cmake" \
   "$work/semi;colon/sortdemo"
+# Writable, as the test removes it, whatever the modes of a read-only
+# checkout.
+chmod -R u+w "$work/semi;colon/sortdemo"
 mkdir -p "$work/semi"
 echo kept >"$work/semi/kept"
 run "$SORTDEMO_CMAKE" -S "$work/semi;colon/sortdemo" -B \
