@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Runs the README's two commands, scripts/run.sh and then scripts/test.sh,
 # on a clean clone of this repository's HEAD on a fresh stock Debian
-# machine of the given release (12, 13, unstable or testing), and prints
+# machine of the given release (scripts/debian-releases.txt), and prints
 # each command's closing line and wall time. The machine is a minimal
 # debootstrap of the release (made once and kept as a tarball in the cache
 # directory, then unpacked anew for every run) with git added, entered with
@@ -36,9 +36,10 @@
 # For maintainers: it needs root and the package mirror, and is not part of
 # the test command.
 #
-# usage: scripts/fresh-machine.sh 12|13|unstable|testing
+# usage: scripts/fresh-machine.sh RELEASE
 #          [--cuda-toolkit|--debian-cuda-toolkit] [--arch ARCH]
 #          [--sudo-user] [--script FILE [--after]]
+#   RELEASE  a name in scripts/debian-releases.txt: 12, 13, unstable, ...
 #   ARCH  amd64, i386, arm64, armhf, armel, ppc64el, s390x, riscv64 or
 #         mips64el (the host's by default)
 #   CMAKE_BUILD_PARALLEL_LEVEL, CTEST_PARALLEL_LEVEL
@@ -57,21 +58,28 @@ set -euo pipefail
 {
 repository=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
+# The releases it makes, each with its suite and what it lacks.
+releases=()
+declare -A suites lacks
+while read -r name _ codename missing; do
+  releases+=("$name")
+  suites[$name]=$codename
+  lacks[$name]=$missing
+done < <(grep -v '^#' "$repository/scripts/debian-releases.txt")
+
 usage() {
-  echo "usage: scripts/fresh-machine.sh 12|13|unstable|testing" \
+  local IFS='|'
+  echo "usage: scripts/fresh-machine.sh ${releases[*]}" \
     "[--cuda-toolkit|--debian-cuda-toolkit] [--arch ARCH]" \
     "[--sudo-user] [--script FILE [--after]]" >&2
   exit 2
 }
 
-case ${1:-} in
-12) suite=bookworm ;;
-13) suite=trixie ;;
-unstable) suite=sid ;;
-testing) suite=forky ;;
-*) usage ;;
-esac
+if [[ -z ${1:-} || -z ${suites[$1]:-} ]]; then
+  usage
+fi
 release=$1
+suite=${suites[$release]}
 shift
 toolkit=""
 debian_toolkit=false
@@ -114,6 +122,14 @@ done
 if [[ -n $toolkit ]] && $debian_toolkit; then
   usage
 fi
+# What the release does not have cannot be asked of its machine.
+for wanted in "$arch" $($debian_toolkit && echo nvidia-cuda-toolkit); do
+  if [[ " ${lacks[$release]} " == *" $wanted "* ]]; then
+    echo "fresh-machine: Debian $release ($suite) has no $wanted" \
+      "(scripts/debian-releases.txt)" >&2
+    exit 1
+  fi
+done
 # Every architecture that Debian releases, by the name of qemu's user-mode
 # emulator for it (armhf and armel are both qemu-arm); i386 runs natively on
 # an amd64 kernel, as does the host's own.

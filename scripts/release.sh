@@ -9,7 +9,8 @@
 # then what a clean clone of it makes, the release tarball and the
 # package, with lintian on the package, which are left in the trees'
 # directory's release/ (build/release); with --fresh, the test command on
-# fresh Debian 12, 13 and unstable too (as root). A failed proof leaves
+# a fresh machine of every Debian release in scripts/debian-releases.txt
+# that has libthrust-dev (as root). A failed proof leaves
 # the commit, saying how to mend or drop it.
 #
 # usage: scripts/release.sh [--fresh] [--no-proofs] VERSION [DATE]
@@ -145,9 +146,12 @@ source scripts/build-tree.sh
 mkdir -p "$build_root/release"
 cp "${packages[0]}" "$tarball" "$build_root/release/"
 if $on_fresh_machines; then
-  for release in 12 13 unstable; do
-    scripts/fresh-machine.sh "$release" || failed "fresh Debian $release"
-  done
+  while read -r release _ _ lacks; do
+    if [[ " $lacks " != *" libthrust-dev "* ]]; then
+      scripts/fresh-machine.sh "$release" </dev/null ||
+        failed "fresh Debian $release"
+    fi
+  done < <(grep -v '^#' scripts/debian-releases.txt)
 fi
 echo "sortdemo: release $version proved:" "$build_root/release/"*"$version"*
 }
