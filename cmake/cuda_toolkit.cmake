@@ -7,7 +7,8 @@
 #
 # Reads: CMAKE_CUDA_COMPILER, CMAKE_CUDA_HOST_COMPILER, the environment's
 # CUDACXX, CUDAHOSTCXX and PATH.
-# Defines sortdemo_enable_cuda() (below), SORTDEMO_NO_CUDA_TOOLKIT_HINT, and
+# Defines sortdemo_enable_cuda() (below), SORTDEMO_NO_CUDA_TOOLKIT_HINT
+# (what to do where no toolkit works, set anew by the search), and
 # sortdemo_find_cuda_toolkit(), which sets, once a configure step however
 # often it is called:
 #   SORTDEMO_NVCC                     the toolkit's nvcc
@@ -43,11 +44,27 @@
 set(SORTDEMO_CUDA_TOOLKIT_PROBE
     "${CMAKE_CURRENT_LIST_DIR}/cuda_toolkit_probe.cu")
 
-# sortdemo_cuda_toolkit_fail(REASON): no toolkit, for REASON.
+# What to do where there is no toolkit, and where its nvcc runs but
+# compiles nothing: then the toolkit is there and its host compiler is not
+# (Debian's toolkit installed beside a clang that met its dependency).
+set(SORTDEMO_NO_CUDA_TOOLKIT_HINT
+    "install the CUDA toolkit or set CMAKE_CUDA_COMPILER to its nvcc")
+set(sortdemo_no_host_compiler_hint
+    "install a host compiler that this nvcc takes, or name one with \
+CUDAHOSTCXX (for Debian's toolkit, scripts/install-deps.sh build installs \
+the g++ that it names)")
+
+# sortdemo_cuda_toolkit_fail(REASON [HINT]): no toolkit, for REASON, and
+# HINT (the install hint by default) as what to do.
 macro(sortdemo_cuda_toolkit_fail reason)
   set(SORTDEMO_NO_CUDA_TOOLKIT
       "${reason}"
       PARENT_SCOPE)
+  if(NOT "${ARGN}" STREQUAL "")
+    set(SORTDEMO_NO_CUDA_TOOLKIT_HINT
+        "${ARGN}"
+        PARENT_SCOPE)
+  endif()
   return()
 endmacro()
 
@@ -115,7 +132,8 @@ function(sortdemo_find_cuda_toolkit)
     elseif(error STREQUAL "")
       set(error "exit status ${result}")
     endif()
-    sortdemo_cuda_toolkit_fail("${origin} cannot compile: ${error}")
+    sortdemo_cuda_toolkit_fail("${origin} cannot compile: ${error}"
+                               "${sortdemo_no_host_compiler_hint}")
   endif()
   if(NOT said MATCHES "#\\$ _HERE_=([^\n]*)")
     sortdemo_cuda_toolkit_fail("${origin} does not say where it runs from")
@@ -161,10 +179,6 @@ function(sortdemo_find_cuda_toolkit)
       "${major}.${minor}.${patch}"
       PARENT_SCOPE)
 endfunction()
-
-# What to do where there is no toolkit.
-set(SORTDEMO_NO_CUDA_TOOLKIT_HINT
-    "install the CUDA toolkit or set CMAKE_CUDA_COMPILER to its nvcc")
 
 # sortdemo_enable_cuda(): enables CMake's CUDA language with the toolkit
 # found, for the CUDA build, and says which toolkit and host compiler it

@@ -6,6 +6,9 @@
 # one shell, so that what a block exports or defines holds for the blocks
 # after it, as in a user's terminal. A ```cpp block whose first line is "// FILE" is written
 # to FILE first, as the user saves it before the commands that compile it.
+# A block that the line "<!-- command-blocks: needs COMMAND -->" stands
+# just before runs only where COMMAND succeeds, and is otherwise skipped,
+# naming COMMAND: a block for a CUDA toolkit, say, on a machine without.
 # Run as root, the script drops a block's leading "sudo " as the README says
 # a root without sudo does. It names each block (file and line) as it
 # starts it and stops at the first that fails, naming it, so that the
@@ -34,30 +37,56 @@ cat <<'EOF'
 # stops at the first command that fails.
 set -eE
 cd "$(git rev-parse --show-toplevel 2>/dev/null || pwd)"
+# A user answers yes where a command asks (apt's "Do you want to
+# continue?"): the blocks' standard input, as their text comes on the
+# function's own.
+exec 3< <(yes)
 trap 'echo "command-blocks: FAILED: the block at $where" >&2' ERR
-# block WHERE: runs the lines of the block at WHERE, read from standard
-# input, in this shell.
+# block WHERE [NEEDS]: runs the lines of the block at WHERE, read from
+# standard input, in this shell, where NEEDS (a command) succeeds.
 block() {
   where=$1
   local text
   text=$(cat)
+  if (($# > 1)) && ! eval "$2" </dev/null >/dev/null 2>&1; then
+    echo "command-blocks: $where skipped: this machine fails '$2'"
+    return
+  fi
   if ((EUID == 0)); then
     text=$(sed -E 's/^([[:space:]]*)sudo /\1/; s/\| sudo /| /g' <<<"$text")
   fi
   echo "command-blocks: $where"
-  eval "$text"
+  eval "$text" <&3
 }
 EOF
 # Each block's lines go in a quoted here-document, so nothing of them is
 # expanded before the block runs.
 for file in "$@"; do
   awk -v file="$file" '
-    !inside && /^```sh$/ { inside = "sh"; start = NR; text = ""; next }
-    !inside && /^```cpp$/ { inside = "cpp"; start = NR; text = ""; next }
-    inside && /^```$/ {
+    # quoted(TEXT): TEXT as one word of bash, in single quotes.
+    function quoted(text) {
+      gsub(/\047/, "\047\\\047\047", text)
+      return "\047" text "\047"
+    }
+    # A fence may be indented, as a block in a list item is; its lines
+    # lose that indent.
+    /^ *<!-- command-blocks: needs .* -->$/ {
+      needs = $0
+      sub(/^ *<!-- command-blocks: needs /, "", needs)
+      sub(/ -->$/, "", needs)
+      needed_at = NR + 1
+      next
+    }
+    !inside && /^ *```(sh|cpp)$/ {
+      indent = index($0, "`") - 1
+      inside = substr($0, indent + 4); start = NR; text = ""
+      condition = needed_at == NR ? " " quoted(needs) : ""
+      next
+    }
+    inside && /^ *```$/ {
       if (inside == "sh") {
-        printf "block %s:%d <<'"'"'SORTDEMO_BLOCK'"'"'\n%sSORTDEMO_BLOCK\n",
-          file, start + 1, text
+        printf "block %s:%d%s <<'"'"'SORTDEMO_BLOCK'"'"'\n%sSORTDEMO_BLOCK\n",
+          file, start + 1, condition, text
       } else if (split(text, lines, "\n") && lines[1] ~ /^\/\/ [^ ]+$/) {
         name = substr(lines[1], 4)
         printf "echo \"command-blocks: %s:%d saved as %s\"\n", file,
@@ -68,7 +97,7 @@ for file in "$@"; do
       inside = ""
       next
     }
-    inside { text = text $0 "\n" }
+    inside { text = text substr($0, indent + 1) "\n" }
     END { if (inside) { print file ": a code block does not end" > "/dev/stderr"; exit 1 } }
   ' "$file"
 done

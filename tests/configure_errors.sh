@@ -31,7 +31,10 @@ compiler was found: the CUDA compiler '/nonexistent/nvcc' (CUDACXX) cannot be \
 run:" "; install the CUDA toolkit or set CMAKE_CUDA_COMPILER to its nvcc"
 refused cuda-with-nvcc-that-cannot-compile \
   "SORTDEMO_CUDA is ON but no CUDA compiler was found: the CUDA compiler \
-'$work/nvcc' (CUDACXX) cannot compile: gcc: No such file or directory" \
+'$work/nvcc' (CUDACXX) cannot compile: gcc: No such file or directory; \
+install a host compiler that this nvcc takes, or name one with CUDAHOSTCXX \
+(for Debian's toolkit, scripts/install-deps.sh build installs the g++ that \
+it names)" \
   env CUDACXX="$work/nvcc" -- -DSORTDEMO_CUDA=ON
 # The host compiler that CMake's CUDAHOSTCXX names is the one the toolkit
 # search gives nvcc: in the CUDA build, with its nvcc.
