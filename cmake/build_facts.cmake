@@ -12,7 +12,9 @@
 # (cmake/build_type.cmake). Sets: sortdemo_build_fact(),
 # sortdemo_write_build_facts(), which writes the files at generate time, so
 # a VALUE may be a generator expression such as $<TARGET_FILE:...>, the
-# fact SORTDEMO_CONFIG (the configuration built, $<CONFIG>), and
+# facts SORTDEMO_CONFIG (the configuration built, $<CONFIG>) and
+# SORTDEMO_GENERATOR (the tree's generator, which the scripts compare with
+# the one CMAKE_GENERATOR asks for), and
 # SORTDEMO_BUILD_FACTS (the file of the configuration being built, for the
 # tests' environment).
 
@@ -30,6 +32,7 @@ function(sortdemo_build_fact name value)
 endfunction()
 
 sortdemo_build_fact(SORTDEMO_CONFIG "$<CONFIG>")
+sortdemo_build_fact(SORTDEMO_GENERATOR "${CMAKE_GENERATOR}")
 set(SORTDEMO_BUILD_FACTS "${SORTDEMO_CONFIG_DIR}/build-facts.txt")
 
 # sortdemo_write_build_facts(): writes every fact declared so far.

@@ -15,8 +15,14 @@
 
 get_property(sortdemo_multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
 if(sortdemo_multi_config AND NOT CMAKE_DEFAULT_BUILD_TYPE)
+  # A preset's build type (CMAKE_BUILD_TYPE, which such a generator does not
+  # read) is the configuration it builds by default.
+  set(default_type Release)
+  if(CMAKE_BUILD_TYPE IN_LIST CMAKE_CONFIGURATION_TYPES)
+    set(default_type "${CMAKE_BUILD_TYPE}")
+  endif()
   set(CMAKE_DEFAULT_BUILD_TYPE
-      Release
+      "${default_type}"
       CACHE STRING "The configuration built where none is named" FORCE)
 elseif(NOT sortdemo_multi_config AND NOT CMAKE_BUILD_TYPE)
   set(CMAKE_BUILD_TYPE

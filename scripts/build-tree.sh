@@ -47,19 +47,23 @@ lock_build_root() {
   echo "$$" >"$lock"
 }
 
-# generator_change TREE: sets the array fresh to --fresh where TREE was made
-# with another generator than the one CMAKE_GENERATOR now names (CMake
-# reads it for a new tree alone, and refuses an old tree made otherwise),
-# saying so, and to nothing otherwise.
+# generator_change TREE: removes TREE, saying so, where it was made with
+# another generator than the one CMAKE_GENERATOR now names (its facts say
+# which), so that it is made anew with nothing of the old one left (CMake
+# reads CMAKE_GENERATOR for a new tree alone, and refuses an old tree made
+# otherwise); a tree whose facts name none is made anew too.
 generator_change() {
-  local made_with
-  fresh=()
-  made_with=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$1/CMakeCache.txt" \
-    2>/dev/null || true)
-  if [[ -n ${CMAKE_GENERATOR:-} && -n $made_with &&
-    $made_with != "$CMAKE_GENERATOR" ]]; then
-    echo "sortdemo: $1 was made with $made_with; making it anew with" \
-      "$CMAKE_GENERATOR"
-    fresh=(--fresh)
+  local -A tree_facts=()
+  if [[ -z ${CMAKE_GENERATOR:-} || ! -e $1/CMakeCache.txt ]]; then
+    return
+  fi
+  # shellcheck source=build-facts.sh
+  source "$checkout_dir/scripts/build-facts.sh"
+  read_build_facts "$1" tree_facts 2>/dev/null || true
+  if [[ ${tree_facts[SORTDEMO_GENERATOR]:-} != "$CMAKE_GENERATOR" ]]; then
+    echo "sortdemo: $1 was made with" \
+      "${tree_facts[SORTDEMO_GENERATOR]:-another generator}; making it anew" \
+      "with $CMAKE_GENERATOR"
+    rm -rf --one-file-system "$1"
   fi
 }

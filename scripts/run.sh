@@ -32,7 +32,7 @@ else
   thrust=(-UThrust_DIR)
 fi
 generator_change "$tree"
-cmake --preset default "${fresh[@]}" "${thrust[@]}"
+cmake --preset default "${thrust[@]}"
 cmake --build --preset default --target sortdemo main_object documents
 # The program where the build put it (in a multi-configuration tree, under
 # its configuration's directory), as the build's facts say.

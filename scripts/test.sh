@@ -319,7 +319,7 @@ for configuration in "${configurations[@]}"; do
   running="configuring $configuration"
   generator_change "$tree"
   # shellcheck disable=SC2016 # the test step's words are the inner shell's
-  if ! run_child cmake --preset "$configuration" "${fresh[@]}" \
+  if ! run_child cmake --preset "$configuration" \
     "${configure_settings[@]}"; then
     failed_step=configure
   elif running="building $configuration" &&

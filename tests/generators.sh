@@ -5,7 +5,8 @@
 # configuration's report, install and package tests, and cpack -C Release
 # packages a program that writes the report; the default configuration
 # that cmake --build builds is Release too. (Every other test runs in a
-# single-configuration tree.)
+# single-configuration tree.) A tree made with one generator and asked for
+# another by the scripts is made anew, and plain Ninja builds the program.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 require ninja dpkg-deb
@@ -42,5 +43,31 @@ set_up "unpacking the package" dpkg-deb --extract "${packages[0]}" \
   "$work/root"
 run "$work/root/usr/bin/sortdemo"
 expect packaged-program-writes-the-report 0 "$expected_report" "$nothing"
+
+# A tree that the scripts find made with another generator than the one
+# CMAKE_GENERATOR asks for is removed, so that none of the old generator's
+# files (its program, main.o) is left beside the new one's; then plain
+# Ninja builds the program.
+switch=$work/switch
+set_up "configuring with Unix Makefiles" "$cmake" -S "$source_dir" \
+  -B "$switch" -G "Unix Makefiles" -DBUILD_TESTING=OFF
+set_up "building with Unix Makefiles" "$cmake" --build "$switch" \
+  --target sortdemo
+SORTDEMO_BUILD_PREFIX=$work/prefix
+source "$source_dir/scripts/build-tree.sh"
+CMAKE_GENERATOR=Ninja generator_change "$switch" >"$work/switch.out"
+if [[ ! -e $switch ]] && grep -qx "sortdemo: $switch was made with Unix \
+Makefiles; making it anew with Ninja" "$work/switch.out"; then
+  echo "ok   generator-change-makes-the-tree-anew"
+else
+  fail_case generator-change-makes-the-tree-anew "the tree made with Unix \
+Makefiles was not removed for Ninja, saying so; it said:"
+  cat "$work/switch.out"
+fi
+set_up "configuring with Ninja" "$cmake" -S "$source_dir" -B "$switch" \
+  -G Ninja -DBUILD_TESTING=OFF
+set_up "building with Ninja" "$cmake" --build "$switch" --target sortdemo
+run "$switch/sortdemo"
+expect ninja-program-writes-the-report 0 "$expected_report" "$nothing"
 
 finish
