@@ -131,6 +131,44 @@ install(
     set(sortdemo_manifest install_manifest.txt)
     set(sortdemo_made install_directories.txt)
   endif()
+  # The list names one install alone, and the README's removal reads it:
+  # an install elsewhere while the last one's files are still in place
+  # would leave those with no list. So it is refused, naming a file of
+  # that install, until that install is removed (or, for a list this user
+  # may not read, one made through sudo under umask 077, until it is
+  # removed through sudo). A staged install (DESTDIR, as packagers and the
+  # tests make them) and a package's (a component's, cpack's) are not held
+  # back: they are not removed by the list.
+  if(NOT CMAKE_INSTALL_COMPONENT
+     AND "$ENV{DESTDIR}" STREQUAL ""
+     AND EXISTS "${sortdemo_tree}/${sortdemo_manifest}")
+    execute_process(
+      COMMAND "${CMAKE_COMMAND}" -E cat "${sortdemo_tree}/${sortdemo_manifest}"
+      RESULT_VARIABLE sortdemo_unread
+      OUTPUT_VARIABLE sortdemo_last
+      ERROR_QUIET)
+    set(sortdemo_elsewhere "")
+    if(sortdemo_unread)
+      set(sortdemo_elsewhere "its list is not readable without sudo")
+    else()
+      string(REPLACE "\n" ";" sortdemo_last "${sortdemo_last}")
+      string(LENGTH "${CMAKE_INSTALL_PREFIX}/" sortdemo_length)
+      foreach(sortdemo_file IN LISTS sortdemo_last)
+        string(SUBSTRING "${sortdemo_file}" 0 ${sortdemo_length} sortdemo_top)
+        if(EXISTS "${sortdemo_file}" AND NOT sortdemo_top STREQUAL
+                                         "${CMAKE_INSTALL_PREFIX}/")
+          set(sortdemo_elsewhere "${sortdemo_file}")
+          break()
+        endif()
+      endforeach()
+    endif()
+    if(sortdemo_elsewhere)
+      message(FATAL_ERROR "sortdemo: this tree's last install is still in "
+                          "place (${sortdemo_elsewhere}); remove it as the "
+                          "README says before installing elsewhere from "
+                          "this tree")
+    endif()
+  endif()
   file(REMOVE "${sortdemo_tree}/${sortdemo_manifest}")
   set(sortdemo_made_before "")
   if(EXISTS "${sortdemo_tree}/${sortdemo_made}")

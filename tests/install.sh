@@ -9,15 +9,18 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 uses_build_tree
 
-set_up "installing into a temporary prefix" \
+# Staged installs (DESTDIR), as a package stages them: an install of the
+# tree elsewhere is refused while its last one is in place, and other
+# tests install this tree at the same time.
+set_up "installing into a temporary prefix" env DESTDIR="$work/prefix" \
   "$SORTDEMO_CMAKE" --install "$SORTDEMO_BUILD_DIR" --config \
-  "$SORTDEMO_CONFIG" --prefix "$work/prefix"
-expect_installed install-prefix "$work/prefix"
+  "$SORTDEMO_CONFIG" --prefix /usr/local
+expect_installed install-prefix "$work/prefix/usr/local"
 
-set_up "installing stripped" "$SORTDEMO_CMAKE" --install \
-  "$SORTDEMO_BUILD_DIR" --config "$SORTDEMO_CONFIG" --prefix \
-  "$work/stripped" --strip
-expect_installed install-stripped "$work/stripped"
+set_up "installing stripped" env DESTDIR="$work/stripped" "$SORTDEMO_CMAKE" \
+  --install "$SORTDEMO_BUILD_DIR" --config "$SORTDEMO_CONFIG" --prefix \
+  /usr/local --strip
+expect_installed install-stripped "$work/stripped/usr/local"
 # sections_of FILE: the names of the sections of FILE, one a line.
 sections_of() {
   set_up "reading the sections of $1" readelf --section-headers --wide "$1"
@@ -27,7 +30,7 @@ sections_of() {
 for row in "program-stripped|bin/sortdemo|^\.(symtab|debug_.*)$" \
   "object-module-without-debug|$SORTDEMO_INSTALL_OBJECT_DIR/main.o|^\.debug_"; do
   IFS='|' read -r name file unwanted <<<"$row"
-  run grep -E "$unwanted" <(sections_of "$work/stripped/$file")
+  run grep -E "$unwanted" <(sections_of "$work/stripped/usr/local/$file")
   claim_run "$name"
   if [[ -s $work/out ]]; then
     fail_case "$name" "$file has the sections $(tr '\n' ' ' <"$work/out")"

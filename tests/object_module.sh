@@ -112,10 +112,10 @@ $command"
 # The module of the tree, and the one that a stripped install (the
 # package's) puts in place, without its debug sections.
 links_readme_example readme-wrap-main-example "$object"
-set_up "installing stripped" "$SORTDEMO_CMAKE" --install \
-  "$SORTDEMO_BUILD_DIR" --config "$SORTDEMO_CONFIG" --prefix \
-  "$work/stripped" --strip
+set_up "installing stripped" env DESTDIR="$work/stripped" "$SORTDEMO_CMAKE" \
+  --install "$SORTDEMO_BUILD_DIR" --config "$SORTDEMO_CONFIG" --prefix \
+  /usr/local --strip
 links_readme_example readme-wrap-main-example-stripped \
-  "$work/stripped/$SORTDEMO_INSTALL_OBJECT_DIR/main.o"
+  "$work/stripped/usr/local/$SORTDEMO_INSTALL_OBJECT_DIR/main.o"
 
 finish

@@ -4,9 +4,10 @@
 # with sudo builds, installs through sudo under the umask 077 (every
 # directory the install makes is 0755 all the same, every file 0644 or
 # 0755), and removes that install with the README's two commands as typed;
-# then the same user installs below a prefix of its own over root's lists
-# in the tree, and the README's commands without sudo remove every file of
-# that install and every directory it made. The user is one that only this
+# an install below a prefix of the user's own is refused while root's is
+# in place again, and once root's is removed, the user installs there over
+# root's lists in the tree, and the README's commands without sudo remove
+# every file of that install and every directory it made. The user is one that only this
 # test acts as (give_to_another_user), so this test is run by root, and
 # skipped elsewhere.
 
@@ -97,6 +98,26 @@ else
   set_up "installing through sudo again" "${as_a_sudo_user[@]}" \
     bash -c 'sudo "$1" --install "$2" --prefix "$3"' install "$cmake" \
     "$tree" "$work/system"
+fi
+
+# An install elsewhere while root's is in place would leave root's with
+# no list to remove it by: it is refused until root's is removed.
+run "${as_another_user[@]}" "$cmake" --install "$tree" --prefix \
+  "$work/owned/home/.local"
+expect_message user-install-over-roots-in-place 1 "sortdemo: this tree's \
+last install is still in place"
+if [[ -e $work/owned/home/.local ]]; then
+  fail_case user-install-over-roots-in-place-installs-nothing "it made \
+$work/owned/home/.local"
+else
+  echo "ok   user-install-over-roots-in-place-installs-nothing"
+fi
+if [[ -n $no_sudo_user ]]; then
+  set_up "removing root's install as root" bash -c 'cd "$1" && eval "$2"' \
+    remove "$source" "$removal_without_sudo"
+else
+  set_up "removing root's install through sudo" "${as_a_sudo_user[@]}" \
+    bash -c 'cd "$1" && eval "$2"' remove "$source" "$removal"
 fi
 
 run "${as_another_user[@]}" "$cmake" --install "$tree" --prefix \
