@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Cuts a release in one step: from a clean checkout whose CHANGELOG.md
 # lists changes under "## Unreleased", sets VERSION in project() in
-# CMakeLists.txt, names that entry "## VERSION (DATE)" (with the time of
+# CMakeLists.txt and the README's version line, names that entry "## VERSION (DATE)" (with the time of
 # day where a release below it has that day), commits the two files, and
 # only then proves that commit: the test command's lint and default
 # configurations (the package, its changelog, the reproducible builds),
@@ -104,14 +104,15 @@ fi
 
 sed -i "s/^  VERSION $current\$/  VERSION $version/" CMakeLists.txt
 sed -i "0,/^## Unreleased\$/s//$heading/" CHANGELOG.md
+sed -i "s/^This is sortdemo $current\b/This is sortdemo $version/" README.md
 if ! after=$(awk -v mode=facts -f scripts/changelog.awk CHANGELOG.md) ||
   [[ $'\n'$after$'\n' != *$'\n'"version=$version"$'\n'* ]]; then
-  git checkout -- CMakeLists.txt CHANGELOG.md
+  git checkout -- CMakeLists.txt CHANGELOG.md README.md
   refuse "CHANGELOG.md does not read as release $version after the change"
 fi
 items=$(awk -v heading="$heading" '$0 == heading { inside = 1; next }
   inside && /^## / { exit } inside' CHANGELOG.md)
-git add CMakeLists.txt CHANGELOG.md
+git add CMakeLists.txt CHANGELOG.md README.md
 git commit --quiet -m "Release $version" -m "$items"
 echo "sortdemo: committed release $version as $(git rev-parse --short HEAD)" \
   "($heading)"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Documents: the report that the README shows, in the code block under its
+# Documents: the README names the project's version, and the report that
+# it shows, in the code block under its
 # "Output" heading, is byte for byte the expected report, which the test
 # report holds the program to. (The manual page is held to it by the test
 # man_page, the benchmark's comparison programs by the benchmark.) The
@@ -21,6 +22,16 @@ if cmp -s "$expected_report" "$work/readme-report"; then
 else
   fail_case readme-shows-the-report "README.md's Output block differs:"
   show_difference "report" "$expected_report" "$work/readme-report"
+fi
+
+# The README's version line names the project's version.
+version=$(sed -n 's/^  VERSION \([0-9.]*\)$/\1/p' "$source_dir/CMakeLists.txt")
+if [[ -n $version ]] &&
+  grep -q "^This is sortdemo $version," "$source_dir/README.md"; then
+  echo "ok   readme-names-the-version"
+else
+  fail_case readme-names-the-version "README.md's first paragraph does not \
+say 'This is sortdemo ${version:-(no VERSION in project())},'"
 fi
 
 # shape LINE: LINE with each word that holds a digit or a slash (versions,

@@ -4,7 +4,8 @@
 # of the sources committed in a repository of its own, whose CHANGELOG.md
 # has one unreleased change): it sets VERSION in project(), names the
 # entry after the release and its day, with the time where the release
-# below has that day, and commits both files as "Release VERSION", which
+# below has that day, sets the README's version line, and commits the
+# files as "Release VERSION", which
 # the configure step's reader then reads as that release. It refuses,
 # changing nothing, a checkout with changes, a version not above the
 # project's, a date in the future or not after the newest release, and a
@@ -62,6 +63,8 @@ run git -C "$work/release" log -1 --format=%s
 expect release-commit 0 <(printf 'Release %s\n' "$next") "$nothing"
 run grep -c -x "  VERSION $next" "$work/release/CMakeLists.txt"
 expect release-sets-the-version 0 <(echo 1) "$nothing"
+run grep -c "^This is sortdemo $next," "$work/release/README.md"
+expect release-sets-the-readmes-version 0 <(echo 1) "$nothing"
 run awk -v mode=facts -f "$source_dir/scripts/changelog.awk" \
   "$work/release/CHANGELOG.md"
 expect_message release-reads-as-the-release 0 "release=$next" \
