@@ -7,15 +7,30 @@
 # (scripts/install-deps.sh says when that is), for that run: a run without
 # one takes the Thrust that the build's own search finds.
 #
-# usage: scripts/run.sh
-#
 # It builds the program, the object module and the documents alone: the
 # tests and their programs are the test command's (scripts/test.sh), which
 # the same tree still has for cmake --workflow --preset default.
+#
+# usage: scripts/run.sh [--help]
+#   --help                 print this usage
+#   Thrust_DIR=DIR         build with the Thrust whose thrust-config.cmake
+#                          is in DIR, for this run
+#   CMAKE_GENERATOR=NAME   build with that generator ("Ninja",
+#                          "Ninja Multi-Config"); a tree made with another
+#                          is made anew
+#   SORTDEMO_BUILD_PREFIX=DIR
+#                          build below DIR instead of in the checkout
+#   CMAKE_BUILD_PARALLEL_LEVEL=N
+#                          build with N jobs (every core by default)
 
 set -euo pipefail
+if [[ ${1:-} == --help && $# == 1 ]]; then
+  # The usage that this file's head gives, as it stands there.
+  sed -n '/^# usage:/,/^$/s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"
+  exit 0
+fi
 if (($# > 0)); then
-  echo "usage: scripts/run.sh" >&2
+  echo "usage: scripts/run.sh [--help]" >&2
   exit 2
 fi
 cd "$(dirname "${BASH_SOURCE[0]}")/.."

@@ -22,7 +22,7 @@
 # waits for the first, naming its pid. The tests run in the C locale.
 #
 # usage: scripts/test.sh [--no-install] [CONFIGURATION...]
-#        scripts/test.sh --list
+#        scripts/test.sh --list | --help
 #   CONFIGURATION       run only these configurations (and the benchmark
 #                       of their programs); an unknown one is refused with
 #                       the list of them, before anything is installed
@@ -31,6 +31,7 @@
 #                       fails, and what needs a missing test tool skips,
 #                       naming it
 #   --list              print the configurations, one a line
+#   --help              print this usage
 #   SORTDEMO_LEAVE_OUT  configurations to skip, separated by spaces
 #   SORTDEMO_TEST_TIME_SCALE
 #                       how many times a native machine's time the tests
@@ -56,6 +57,11 @@ if ((${#configurations[@]} == 0)); then
   echo "sortdemo: CMakePresets.json names no workflow preset" >&2
   exit 1
 fi
+if [[ ${1:-} == --help && $# == 1 ]]; then
+  # The usage that this file's head gives, as it stands there.
+  sed -n '/^# usage:/,/^$/s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"
+  exit 0
+fi
 if [[ ${1:-} == --list && $# == 1 ]]; then
   printf '%s\n' "${configurations[@]}"
   exit 0
@@ -67,7 +73,8 @@ if [[ ${1:-} == --no-install ]]; then
 fi
 for argument in "$@"; do
   if [[ $argument == -* ]]; then
-    echo "usage: scripts/test.sh [--no-install] [CONFIGURATION...] | --list" >&2
+    echo "usage: scripts/test.sh [--no-install] [CONFIGURATION...] |" \
+      "--list | --help" >&2
     exit 2
   fi
   if [[ " ${configurations[*]} " != *" $argument "* ]]; then

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Documents: the README names the project's version, and the report that
+# Documents: the README names the project's version, its two commands
+# answer --help with their usage, and the report that
 # it shows, in the code block under its
 # "Output" heading, is byte for byte the expected report, which the test
 # report holds the program to. (The manual page is held to it by the test
@@ -33,6 +34,20 @@ else
   fail_case readme-names-the-version "README.md's first paragraph does not \
 say 'This is sortdemo ${version:-(no VERSION in project())},'"
 fi
+
+# The README's two commands say their usage when asked, as it stands in
+# their heads, and succeed.
+for command in run test; do
+  run "$source_dir/scripts/$command.sh" --help
+  if ((status == 0)) &&
+    [[ $(sed -n 1p "$work/out") == "usage: scripts/$command.sh "* ]]; then
+    echo "ok   $command-help"
+  else
+    fail_case "$command-help" "scripts/$command.sh --help exited $status \
+and wrote:"
+    cat "$work/out" "$work/err"
+  fi
+done
 
 # shape LINE: LINE with each word that holds a digit or a slash (versions,
 # paths) as X, and a linkage's name and reason as L.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The manual page renders without a warning and shows the report's lines as
-# the program writes them.
+# The manual page renders without a warning, shows the report's lines as
+# the program writes them, and its examples that run sortdemo write what
+# the page shows.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 uses_build_tree
@@ -26,5 +27,37 @@ done <"$expected_report"
 if ((missing == 0)); then
   echo "ok   shows-report"
 fi
+
+# Each example of the page that runs sortdemo, "$ COMMAND" and the lines
+# after it, writes those lines (standard error too) when it is run, with
+# the program of this build as sortdemo.
+mkdir -p "$work/bin"
+printf '#!/bin/sh\nexec %s "$@"\n' "$(printf '%q ' "${sortdemo[@]}")" \
+  >"$work/bin/sortdemo"
+chmod +x "$work/bin/sortdemo"
+mkdir -p "$work/examples"
+awk -v dir="$work/examples" '
+  /^\.SH / { inside = $0 == ".SH EXAMPLES" }
+  inside && /^\.EX$/ { example = 1; next }
+  inside && /^\.EE$/ { example = 0; next }
+  example && /^\$ / {
+    out = ""
+    if ($0 ~ /^\$ sortdemo/) {
+      n++; out = dir "/" n ".out"
+      print substr($0, 3) > (dir "/" n ".sh"); printf "" > out
+    }
+    next
+  }
+  example && out != "" { print >> out }
+' "$SORTDEMO_MAN_PAGE"
+examples=("$work"/examples/*.sh)
+if [[ ! -f ${examples[0]} ]]; then
+  set_up_failed "the page's EXAMPLES run no sortdemo"
+fi
+for example in "${examples[@]}"; do
+  run_to merged env PATH="$work/bin:$PATH" bash "$example"
+  expect "example-$(basename "$example" .sh)" 0 "${example%.sh}.out" \
+    "$nothing"
+done
 
 finish
