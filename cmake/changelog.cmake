@@ -10,8 +10,8 @@
 # newest release's day, which the manual page shows), SORTDEMO_VERSION (the
 # tree's version, which the package, the release tarball and the manual
 # page carry), SORTDEMO_PACKAGE_EPOCH (the time the package records where
-# the environment sets no SOURCE_DATE_EPOCH), sortdemo_debian_changelog()
-# (below), and the facts SORTDEMO_RELEASE_DATE and SORTDEMO_VERSION.
+# the environment sets no SOURCE_DATE_EPOCH) and sortdemo_debian_changelog()
+# (below).
 
 set(SORTDEMO_CHANGELOG_READER "${PROJECT_SOURCE_DIR}/scripts/changelog.awk")
 find_program(SORTDEMO_AWK awk REQUIRED)
@@ -75,6 +75,3 @@ function(sortdemo_debian_changelog output maintainer)
     COMMENT "Making the changelog from CHANGELOG.md"
     VERBATIM)
 endfunction()
-
-sortdemo_build_fact(SORTDEMO_RELEASE_DATE "${SORTDEMO_RELEASE_DATE}")
-sortdemo_build_fact(SORTDEMO_VERSION "${SORTDEMO_VERSION}")

@@ -10,7 +10,7 @@
 # _THRUST_INCLUDE_DIR, read here for the headers' directory),
 # SORTDEMO_THRUST_DIR (the package directory) and
 # SORTDEMO_THRUST_INCLUDE_DIR (its headers, a real path), each also a
-# build fact; sortdemo_compile_as_program_code(), which compiles a target
+# build fact, as is SORTDEMO_THRUST_VERSION (Thrust_VERSION); sortdemo_compile_as_program_code(), which compiles a target
 # as C++17 (as CUDA C++17 in the CUDA build) with the project's warnings
 # and that Thrust; and, through cmake/thrust_defects.cmake, what the
 # release is known to get wrong.

@@ -7,52 +7,11 @@
 # CTest names the build tree as SORTDEMO_BUILD_DIR and the facts file of
 # the configuration tested as SORTDEMO_BUILD_FACTS (build-facts.txt, or
 # CONFIG/build-facts.txt in a multi-configuration tree), and each line
-# NAME=VALUE of it (cmake/build_facts.cmake says how each concern declares
-# its own) becomes the variable NAME, exported:
-#   SORTDEMO_PROGRAM         the program
-#   SORTDEMO_CONFIG          the configuration built (such as Release)
-#   SORTDEMO_LINKAGE         how it is linked: static, static-pie,
-#                            static-cxx (the CUDA build) or dynamic
-#   SORTDEMO_FAILING_MALLOC  the test program with the failing allocator
-#   SORTDEMO_CUDA_RECORDER, SORTDEMO_NVCC, SORTDEMO_CUDA_TOOLKIT_DIR
-#                            the CUDA build's test program, the nvcc that
-#                            compiled it and its toolkit (CUDA build only)
-#   SORTDEMO_MAIN_COMPILER   what compiled main.o, such as "GNU 12.2.0"
-#   SORTDEMO_THRUST_SORTS    the test program of the three Thrust calls
-#   SORTDEMO_RUN_TIME_PROBE  a test program that does nothing (below)
-#   SORTDEMO_THRUST_VERSION, SORTDEMO_THRUST_DIR, SORTDEMO_THRUST_INCLUDE_DIR
-#                            the Thrust that the build compiles: its
-#                            release, package and headers
-#   SORTDEMO_THRUST_DEFECT_INPUTS, SORTDEMO_THRUST_DEFECT_REASON
-#                            that release's entry in thrust_defects.cmake:
-#                            the inputs it sorts wrongly and why (empty
-#                            where it has none)
-#   SORTDEMO_THRUST_DEFECT_ENTRIES
-#                            every entry's inputs, as RELEASE:INPUT
-#   SORTDEMO_MEMCHECK        1 or 0: whether every program runs under
-#                            valgrind memcheck, SORTDEMO_VALGRIND (the
-#                            valgrind found, in that configuration)
-#   SORTDEMO_OBJECT_FILE     the object module main.o in the build tree
-#   SORTDEMO_INSTALL_OBJECT_DIR  where main.o is installed, under the prefix
-#   SORTDEMO_MAN_PAGE        the manual page
-#   SORTDEMO_RELEASE_DATE    the newest release's date in CHANGELOG.md
-#   SORTDEMO_CMAKE, SORTDEMO_CPACK, SORTDEMO_CXX_COMPILER,
-#   SORTDEMO_CXX_FLAGS       the build's cmake, cpack, C++ compiler and
-#                            its flags (CMAKE_CXX_FLAGS)
-#   SORTDEMO_CLANG_FORMAT, SORTDEMO_SHELLCHECK
-#                            the source checkers the build found
-#   SORTDEMO_CXX_COMPILER_LAUNCHER, SORTDEMO_CUDA_COMPILER_LAUNCHER
-#                            the tree's compiler launchers (such as
-#                            ccache), empty where it has none
-#   SORTDEMO_CROSSCOMPILING, SORTDEMO_CROSSCOMPILING_EMULATOR
-#                            1 or 0: whether the tree builds for another
-#                            system; the emulator that runs its programs
-#                            here (a CMake list), empty where it has none
-#   SORTDEMO_TOOLCHAIN_FILE, SORTDEMO_CROSS_ARCH,
-#   SORTDEMO_CXX_COMPILER_TARGET, SORTDEMO_SYSROOT
-#                            the tree's toolchain file, its Debian
-#                            architecture, the compiler's target and root
-#                            path, each empty where the tree has none
+# NAME=VALUE of it becomes the variable NAME, exported. Each fact is
+# declared once, by sortdemo_build_fact() beside the code that decides it
+# (cmake/build_facts.cmake), and named in the head of that file (the test
+# programs' in tests/CMakeLists.txt); `git grep sortdemo_build_fact` lists
+# them all.
 #
 # No check may depend on the machine's speed, size or load. Under pipefail a
 # reader that stops early (grep -q, grep -m, head) kills its writer with
