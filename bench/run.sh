@@ -418,8 +418,8 @@ built_with() {
   local libc build_type=""
   read_build_facts "$build_root/$1" facts || true
   libc=$(getconf GNU_LIBC_VERSION 2>/dev/null || true)
-  if [[ ${facts[SORTDEMO_CONFIG]:-} != Release ]]; then
-    build_type=", a ${facts[SORTDEMO_CONFIG]:-an unknown} build, not the \
+  if [[ ${facts[SORTDEMO_BUILD_TYPE]:-} != Release ]]; then
+    build_type=", a ${facts[SORTDEMO_BUILD_TYPE]:-an unknown} build, not the \
 Release build that the bounds hold for"
   fi
   echo "$1 is compiled by" \

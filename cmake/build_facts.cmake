@@ -4,18 +4,18 @@
 # build-facts.txt in the build tree (one NAME=VALUE a line) rather than from
 # the cache or a tool's messages. Each concern declares its own facts with
 # sortdemo_build_fact(), beside the code that decides them. A
-# multi-configuration generator's tree has a file for each configuration,
-# CONFIG/build-facts.txt, and build-facts.txt at its top is its default
-# configuration's (CMAKE_DEFAULT_BUILD_TYPE, cmake/build_type.cmake).
+# multi-configuration generator's tree has a file for each build type,
+# BUILD_TYPE/build-facts.txt, and build-facts.txt at its top is its default
+# build type's (CMAKE_DEFAULT_BUILD_TYPE, cmake/build_type.cmake).
 #
-# Reads: SORTDEMO_CONFIG_DIR and sortdemo_multi_config
+# Reads: SORTDEMO_BUILD_TYPE_DIR and sortdemo_multi_config
 # (cmake/build_type.cmake). Sets: sortdemo_build_fact(),
 # sortdemo_write_build_facts(), which writes the files at generate time, so
 # a VALUE may be a generator expression such as $<TARGET_FILE:...>, the
-# facts SORTDEMO_CONFIG (the configuration built, $<CONFIG>) and
+# facts SORTDEMO_BUILD_TYPE (the build type built, $<CONFIG>) and
 # SORTDEMO_GENERATOR (the tree's generator, which the scripts compare with
 # the one CMAKE_GENERATOR asks for), and
-# SORTDEMO_BUILD_FACTS (the file of the configuration being built, for the
+# SORTDEMO_BUILD_FACTS (the file of the build type being built, for the
 # tests' environment).
 
 # sortdemo_build_fact(NAME VALUE): NAME (SORTDEMO_..., the variable the
@@ -31,9 +31,9 @@ function(sortdemo_build_fact name value)
   set_property(GLOBAL APPEND PROPERTY SORTDEMO_BUILD_FACTS "${name}=${value}")
 endfunction()
 
-sortdemo_build_fact(SORTDEMO_CONFIG "$<CONFIG>")
+sortdemo_build_fact(SORTDEMO_BUILD_TYPE "$<CONFIG>")
 sortdemo_build_fact(SORTDEMO_GENERATOR "${CMAKE_GENERATOR}")
-set(SORTDEMO_BUILD_FACTS "${SORTDEMO_CONFIG_DIR}/build-facts.txt")
+set(SORTDEMO_BUILD_FACTS "${SORTDEMO_BUILD_TYPE_DIR}/build-facts.txt")
 
 # sortdemo_write_build_facts(): writes every fact declared so far.
 function(sortdemo_write_build_facts)

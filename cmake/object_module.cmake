@@ -2,19 +2,19 @@
 # The object module main: the program's whole logic, a deliverable of its
 # own, from which the program and the test programs are linked.
 #
-# Reads: SORTDEMO_CUDA, SORTDEMO_CONFIG_DIR (cmake/build_type.cmake), the
+# Reads: SORTDEMO_CUDA, SORTDEMO_BUILD_TYPE_DIR (cmake/build_type.cmake), the
 # compilers. Sets: the target main (compiled as
 # sortdemo_compile_as_program_code() says), the target main_object, which
 # leaves the module as main.o at the top of the build tree, where a user
 # looks for it (in a multi-configuration tree, at the top of each
-# configuration's),
+# build type's),
 # and the facts SORTDEMO_OBJECT_FILE and SORTDEMO_MAIN_COMPILER (what
 # compiled it).
 
 add_library(main OBJECT main.cpp)
 sortdemo_compile_as_program_code(main)
 
-set(SORTDEMO_OBJECT_FILE "${SORTDEMO_CONFIG_DIR}/main.o")
+set(SORTDEMO_OBJECT_FILE "${SORTDEMO_BUILD_TYPE_DIR}/main.o")
 add_custom_command(
   OUTPUT "${SORTDEMO_OBJECT_FILE}"
   COMMAND "${CMAKE_COMMAND}" -E copy "$<TARGET_OBJECTS:main>"

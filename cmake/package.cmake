@@ -83,7 +83,7 @@ endif()
 # archive members that cpack writes (packaging/deb-member-modes.cmake).
 # Every time it records (the files' and the archives') is
 # SOURCE_DATE_EPOCH, which cpack reads as it packages:
-# where the environment does not set it, the project's configuration for
+# where the environment does not set it, the project's settings for
 # cpack sets it to the time of the package changelog's newest entry (the
 # newest release's, or just after it for unreleased changes:
 # scripts/changelog.awk), as Debian's tools take a package's time from its
@@ -113,7 +113,7 @@ endif()
 # names, so that from a clean checkout it holds what the repository
 # tracks, from which the package above is the same bytes.
 # The patterns are regular expressions of paths; CPack writes them into its
-# configuration files as they are, where a string is read again, so each
+# settings files as they are, where a string is read again, so each
 # backslash of an escape is written doubled.
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME "${PROJECT_NAME}-${SORTDEMO_VERSION}")

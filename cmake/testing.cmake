@@ -2,8 +2,8 @@
 # Testing: CTest, with its results named after the configuration, and what
 # the tests need to know of the build beyond its own facts.
 #
-# Reads: SORTDEMO_CONFIGURATION (the configuration's name, which each preset
-# sets to its own), SORTDEMO_TEST_TIME_SCALE, and the compiler launchers
+# Reads: SORTDEMO_PRESET (the configuration's name: each preset sets it to
+# its own), SORTDEMO_TEST_TIME_SCALE, and the compiler launchers
 # (CMAKE_<LANG>_COMPILER_LAUNCHER, from the cache or, as CMake reads them
 # itself, the environment), CMAKE_CROSSCOMPILING and
 # CMAKE_CROSSCOMPILING_EMULATOR, CMAKE_TOOLCHAIN_FILE, SORTDEMO_CROSS_ARCH,
@@ -18,11 +18,11 @@
 # The name that CTest gives the tree's results, a JUnit file's test suite
 # among them: the configuration's, where a preset names it, rather than
 # CTest's own "Linux-c++" for every tree.
-set(SORTDEMO_CONFIGURATION
+set(SORTDEMO_PRESET
     ""
-    CACHE STRING "The configuration's name, which names its test results")
-if(SORTDEMO_CONFIGURATION)
-  set(BUILDNAME "${SORTDEMO_CONFIGURATION}")
+    CACHE STRING "The preset's name, which names its test results")
+if(SORTDEMO_PRESET)
+  set(BUILDNAME "${SORTDEMO_PRESET}")
 endif()
 
 # How many times a native 2-core machine's time the tests may take here.

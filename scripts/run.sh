@@ -50,7 +50,7 @@ generator_change "$tree"
 cmake --preset default "${thrust[@]}"
 cmake --build --preset default --target sortdemo main_object documents
 # The program where the build put it (in a multi-configuration tree, under
-# its configuration's directory), as the build's facts say.
+# its build type's directory), as the build's facts say.
 source scripts/build-facts.sh
 declare -A facts=()
 if ! read_build_facts "$tree" facts || [[ -z ${facts[SORTDEMO_PROGRAM]:-} ]]

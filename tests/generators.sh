@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Generators: with a multi-configuration generator (Ninja Multi-Config), the
-# project generates, builds its Release configuration, passes that
-# configuration's report, install and package tests, and cpack -C Release
-# packages a program that writes the report; the default configuration
+# project generates, builds its Release build type, passes that
+# build type's report, install and package tests, and cpack -C Release
+# packages a program that writes the report; the default build type
 # that cmake --build builds is Release too. (Every other test runs in a
 # single-configuration tree.) A tree made with one generator and asked for
 # another by the scripts is made anew, and plain Ninja builds the program.
@@ -17,12 +17,12 @@ tree=$work/multi
 
 set_up "configuring with Ninja Multi-Config" "$cmake" -S "$source_dir" \
   -B "$tree" -G "Ninja Multi-Config"
-set_up "building its default configuration" "$cmake" --build "$tree" \
+set_up "building its default build type" "$cmake" --build "$tree" \
   --target sortdemo
 if [[ -x $tree/Release/sortdemo ]]; then
-  echo "ok   default-configuration-is-release"
+  echo "ok   default-build-type-is-release"
 else
-  fail_case default-configuration-is-release "cmake --build made no \
+  fail_case default-build-type-is-release "cmake --build made no \
 Release/sortdemo"
 fi
 

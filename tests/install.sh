@@ -14,11 +14,11 @@ uses_build_tree
 # tests install this tree at the same time.
 set_up "installing into a temporary prefix" env DESTDIR="$work/prefix" \
   "$SORTDEMO_CMAKE" --install "$SORTDEMO_BUILD_DIR" --config \
-  "$SORTDEMO_CONFIG" --prefix /usr/local
+  "$SORTDEMO_BUILD_TYPE" --prefix /usr/local
 expect_installed install-prefix "$work/prefix/usr/local"
 
 set_up "installing stripped" env DESTDIR="$work/stripped" "$SORTDEMO_CMAKE" \
-  --install "$SORTDEMO_BUILD_DIR" --config "$SORTDEMO_CONFIG" --prefix \
+  --install "$SORTDEMO_BUILD_DIR" --config "$SORTDEMO_BUILD_TYPE" --prefix \
   /usr/local --strip
 expect_installed install-stripped "$work/stripped/usr/local"
 # sections_of FILE: the names of the sections of FILE, one a line.

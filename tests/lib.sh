@@ -6,7 +6,7 @@
 #
 # CTest names the build tree as SORTDEMO_BUILD_DIR and the facts file of
 # the configuration tested as SORTDEMO_BUILD_FACTS (build-facts.txt, or
-# CONFIG/build-facts.txt in a multi-configuration tree), and each line
+# BUILD_TYPE/build-facts.txt in a multi-configuration tree), and each line
 # NAME=VALUE of it becomes the variable NAME, exported. Each fact is
 # declared once, by sortdemo_build_fact() beside the code that decides it
 # (cmake/build_facts.cmake), and named in the head of that file (the test

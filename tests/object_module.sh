@@ -113,7 +113,7 @@ $command"
 # package's) puts in place, without its debug sections.
 links_readme_example readme-wrap-main-example "$object"
 set_up "installing stripped" env DESTDIR="$work/stripped" "$SORTDEMO_CMAKE" \
-  --install "$SORTDEMO_BUILD_DIR" --config "$SORTDEMO_CONFIG" --prefix \
+  --install "$SORTDEMO_BUILD_DIR" --config "$SORTDEMO_BUILD_TYPE" --prefix \
   /usr/local --strip
 links_readme_example readme-wrap-main-example-stripped \
   "$work/stripped/usr/local/$SORTDEMO_INSTALL_OBJECT_DIR/main.o"

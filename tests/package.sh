@@ -32,7 +32,7 @@ apt-get install libstdc++6:$arch)"
 fi
 
 set_up "making the package" "$SORTDEMO_CPACK" -G DEB -B "$work" \
-  -C "$SORTDEMO_CONFIG" --config "$SORTDEMO_BUILD_DIR/CPackConfig.cmake"
+  -C "$SORTDEMO_BUILD_TYPE" --config "$SORTDEMO_BUILD_DIR/CPackConfig.cmake"
 packages=("$work"/sortdemo_*.deb)
 if [[ ! -f ${packages[0]} ]]; then
   set_up_failed "cpack made no sortdemo_*.deb:" "$work/set-up.out"
