@@ -54,9 +54,11 @@ case ${1:-} in
 build) ;;
 test)
   # ccache: the test command's compiler cache, so that a second run
-  # compiles nothing it compiled before.
+  # compiles nothing it compiled before. devscripts: hardening-check, which
+  # judges the distribution's build that BUILDING.md shows.
   packages+=(binutils coreutils clang clang-format clang-tidy cppcheck
-    valgrind lintian time shellcheck strace bsdutils faketime ccache)
+    valgrind lintian time shellcheck strace bsdutils faketime ccache
+    devscripts)
   if [[ " ${packages[*]} " != *" ninja-build "* ]]; then
     packages+=(ninja-build) # the test generators
   fi
