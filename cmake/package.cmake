@@ -112,17 +112,20 @@ endif()
 # without git's files, this build tree, or the build trees that .gitignore
 # names, so that from a clean checkout it holds what the repository
 # tracks, from which the package above is the same bytes.
-# The patterns are regular expressions of paths; CPack writes them into its
-# settings files as they are, where a string is read again, so each
-# backslash of an escape is written doubled.
+# The patterns are regular expressions of paths: the two trees' paths are
+# matched literally, each character that a regular expression reads
+# otherwise behind a backslash. CPack writes every setting into its own
+# settings files verbatim (CPACK_VERBATIM_VARIABLES), so a backslash is
+# written once.
+set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME "${PROJECT_NAME}-${SORTDEMO_VERSION}")
-string(REGEX REPLACE "([][+.*?()^$|\\])" "\\\\\\\\\\1"
-                     sortdemo_source_regex "${PROJECT_SOURCE_DIR}")
-string(REGEX REPLACE "([][+.*?()^$|\\])" "\\\\\\\\\\1"
-                     sortdemo_binary_regex "${PROJECT_BINARY_DIR}")
+foreach(tree SOURCE BINARY)
+  string(REGEX REPLACE [[([][+.*?()^$|\])]] [[\\\1]] sortdemo_${tree}_regex
+                       "${PROJECT_${tree}_DIR}")
+endforeach()
 set(CPACK_SOURCE_IGNORE_FILES
-    "/\\\\.git/" "/\\\\.git$" "^${sortdemo_binary_regex}/"
-    "^${sortdemo_source_regex}/build/" "^${sortdemo_source_regex}/build-[^/]*/")
+    [[/\.git/]] [[/\.git$]] "^${sortdemo_BINARY_regex}/"
+    "^${sortdemo_SOURCE_regex}/build/" "^${sortdemo_SOURCE_regex}/build-[^/]*/")
 
 include(CPack)
