@@ -31,8 +31,8 @@
 # and without one takes -static); the configure step says which it took.
 
 # sortdemo_link_as(TARGET LINKAGE): links TARGET as LINKAGE says. A
-# static-pie target's code is compiled position-independent, with that of
-# the object libraries it links (linked before this call), such as main.
+# static-pie target's code is compiled position-independent (the object
+# module main's is too where the program is, cmake/object_module.cmake).
 function(sortdemo_link_as target linkage)
   if(linkage STREQUAL "static-cxx")
     # --gc-sections leaves out the parts of the static C++ runtime that
@@ -44,16 +44,6 @@ function(sortdemo_link_as target linkage)
                         LINKER:--gc-sections LINKER:--as-needed)
   elseif(linkage STREQUAL "static-pie")
     set_target_properties("${target}" PROPERTIES POSITION_INDEPENDENT_CODE ON)
-    get_target_property(libraries "${target}" LINK_LIBRARIES)
-    foreach(library IN LISTS libraries)
-      if(TARGET "${library}")
-        get_target_property(type "${library}" TYPE)
-        if(type STREQUAL "OBJECT_LIBRARY")
-          set_target_properties("${library}"
-                                PROPERTIES POSITION_INDEPENDENT_CODE ON)
-        endif()
-      endif()
-    endforeach()
     target_link_options("${target}" PRIVATE -static-pie)
   elseif(linkage STREQUAL "static")
     target_link_options("${target}" PRIVATE -static)
@@ -122,7 +112,11 @@ function(sortdemo_choose_linkage)
 (CMAKE_CROSSCOMPILING_EMULATOR) cannot run the frame registration probe, \
 so the usual one is taken")
   else()
-    # In a cross build, try_run runs the probe through the emulator.
+    # In a cross build, try_run runs the probe through the emulator. It
+    # prints two flags (its head says how it tells them): "1 1" where the
+    # -static start registers the frames and that reads every frame entry
+    # at once, "1 0" where it only records where they are, "0 0" where it
+    # registers none.
     try_run(
       probe_status probe_built
       SOURCES "${PROJECT_SOURCE_DIR}/cmake/frame_registration_probe.cpp"
@@ -130,43 +124,46 @@ so the usual one is taken")
       LINK_OPTIONS -static LINKER:--wrap=__register_frame_info
                    LINKER:--wrap=__register_frame_info_bases
       RUN_OUTPUT_VARIABLE probe_output)
-    set(cheaper_static ", so -static, which needs no self-relocation, \
-starts cheaper")
-    # Whether -static-pie links matters where the probe could not tell
-    # (without .eh_frame registration, ARM's own unwinding tables, it does
-    # not link) and where the probe would take it.
-    set(probe_failed FALSE)
     if(NOT probe_built OR NOT probe_status EQUAL 0)
-      set(probe_failed TRUE)
+      set(outcome unknown)
+    elseif(probe_output MATCHES "^1 1")
+      set(outcome reads)
+    elseif(probe_output MATCHES "^1")
+      set(outcome records)
+    else()
+      set(outcome none)
     endif()
-    if(probe_failed OR probe_output MATCHES "^1 1")
+    # Whether -static-pie links matters where the probe would take it and
+    # where it could not tell (without .eh_frame registration, as with
+    # ARM's own unwinding tables, the probe does not link).
+    if(outcome MATCHES "^(unknown|reads)$")
       check_linker_flag(CXX -static-pie SORTDEMO_LINKS_STATIC_PIE)
-    endif()
-    if(probe_failed)
-      set(linkage static)
-      if(SORTDEMO_LINKS_STATIC_PIE)
-        set(reason "the frame registration probe could not be built or \
-run, so the usual one is taken")
-      else()
-        set(reason "this toolchain cannot link -static-pie")
+      if(NOT SORTDEMO_LINKS_STATIC_PIE)
+        string(APPEND outcome "-without-static-pie")
       endif()
-    elseif(probe_output MATCHES "^1 1" AND SORTDEMO_LINKS_STATIC_PIE)
+    endif()
+    # Each outcome, its linkage and its reason.
+    set(linkage static)
+    if(outcome STREQUAL "reads")
       set(linkage static-pie)
       set(reason "this toolchain's -static start registers the frames with \
 an unwinder that reads every frame entry at once, which a -static-pie start \
 does without")
-    elseif(probe_output MATCHES "^1 1")
-      set(linkage static)
+    elseif(outcome STREQUAL "reads-without-static-pie")
       set(reason "this toolchain's -static start reads every frame entry, \
 but the toolchain cannot link -static-pie")
-    elseif(probe_output MATCHES "^1")
-      set(linkage static)
+    elseif(outcome STREQUAL "records")
       set(reason "this toolchain's -static start registers the frames \
-without reading them${cheaper_static}")
-    else()
-      set(linkage static)
-      set(reason "this toolchain's -static start registers no frames\
-${cheaper_static}")
+without reading them, so -static, which needs no self-relocation, starts \
+cheaper")
+    elseif(outcome STREQUAL "none")
+      set(reason "this toolchain's -static start registers no frames, so \
+-static, which needs no self-relocation, starts cheaper")
+    elseif(outcome STREQUAL "unknown")
+      set(reason "the frame registration probe could not be built or run, \
+so the usual one is taken")
+    else() # unknown-without-static-pie
+      set(reason "this toolchain cannot link -static-pie")
     endif()
   endif()
   message(STATUS "sortdemo: linked -${linkage}: ${reason}")

@@ -2,8 +2,8 @@
 # The object module main: the program's whole logic, a deliverable of its
 # own, from which the program and the test programs are linked.
 #
-# Reads: SORTDEMO_CUDA, SORTDEMO_BUILD_TYPE_DIR (cmake/build_type.cmake), the
-# compilers. Sets: the target main (compiled as
+# Reads: SORTDEMO_CUDA, SORTDEMO_BUILD_TYPE_DIR (cmake/build_type.cmake),
+# SORTDEMO_LINKAGE (cmake/linkage.cmake, chosen before), the compilers. Sets: the target main (compiled as
 # sortdemo_compile_as_program_code() says), the target main_object, which
 # leaves the module as main.o at the top of the build tree, where a user
 # looks for it (in a multi-configuration tree, at the top of each
@@ -13,6 +13,10 @@
 
 add_library(main OBJECT main.cpp)
 sortdemo_compile_as_program_code(main)
+# A -static-pie program is position-independent throughout, its module too.
+if(SORTDEMO_LINKAGE STREQUAL "static-pie")
+  set_target_properties(main PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endif()
 
 set(SORTDEMO_OBJECT_FILE "${SORTDEMO_BUILD_TYPE_DIR}/main.o")
 add_custom_command(
