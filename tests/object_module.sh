@@ -51,35 +51,25 @@ symbol PRINT-is-code 'PRINT()' T
 # main.o by the README's command with -Wl,--wrap=main, starts at its
 # __wrap_main, which runs the module's main: the report, from a starting
 # in its initial contents, and then the example's line. The command is
-# taken as the README gives it, with this build's compiler, its flags (the
+# the README's code block for this build (the CUDA build's, with the CUDA
+# runtime, where main.o is CUDA-compiled; its -L/usr/local/cuda/... names
+# this build's toolkit), with this build's compiler, its flags (the
 # sanitizers' runtimes) and main.o, copied to a path with a space, as a
-# user's may have; the CUDA build's module also needs the CUDA runtime, by
-# the flags that the README gives, with this build's toolkit. It links the
-# module in the tree, and the one a stripped install puts in place.
+# user's may have. It links the module in the tree, and the one a stripped
+# install puts in place.
 sed -n '\|^// around\.cpp$|,/^```$/p' "$source_dir/README.md" | sed '$d' \
   >"$work/around.cpp"
-command=$(sed -n 's|^g++ -o around around\.cpp \(.*\)$|\1|p' \
+module=build/default/main.o
+if [[ $SORTDEMO_LINKAGE == static-cxx ]]; then
+  module=build/cuda/main.o
+fi
+command=$(sed -n "s|^g++ -o around around\.cpp \($module .*\)\$|\1|p" \
   "$source_dir/README.md")
 if [[ ! -s $work/around.cpp || -z $command ]]; then
-  set_up_failed "README.md shows no around.cpp and no command that links it"
+  set_up_failed "README.md shows no around.cpp and no command that links it \
+with $module"
 fi
 read -ra flags <<<"$SORTDEMO_CXX_FLAGS"
-cuda_runtime=()
-if [[ $SORTDEMO_LINKAGE == static-cxx ]]; then
-  # "... also needs the CUDA runtime (`FLAGS`, with `-L/usr/local/cuda/DIR`
-  # for NVIDIA's toolkit)", over lines: FLAGS, and DIR in this toolkit.
-  # shellcheck disable=SC2016 # the backquotes are the README's, not commands
-  pattern='.*also needs the CUDA runtime (`\([^`]*\)`, with'
-  # shellcheck disable=SC2016
-  pattern+=' `-L/usr/local/cuda\([^`]*\)`.*'
-  runtime=$(tr '\n' ' ' <"$source_dir/README.md" |
-    sed -n "s|$pattern|\\1:\\2|p")
-  if [[ -z $runtime ]]; then
-    set_up_failed "README.md names no flags for the CUDA runtime"
-  fi
-  read -ra cuda_runtime <<<"${runtime%:*}"
-  cuda_runtime+=("-L$SORTDEMO_CUDA_TOOLKIT_DIR${runtime##*:}")
-fi
 
 # links_readme_example CASE MODULE: links around.cpp with MODULE, copied to
 # "installed here/main.o", by the README's command, and runs it.
@@ -90,20 +80,17 @@ links_readme_example() {
   cp "$2" "$work/installed here/main.o"
   read -ra words <<<"$command"
   for word in "${words[@]}"; do
-    if [[ $word == build/default/main.o ]]; then
-      link+=("$work/installed here/main.o")
-    else
-      link+=("$word")
-    fi
+    case $word in
+    "$module") link+=("$work/installed here/main.o") ;;
+    -L/usr/local/cuda/*)
+      link+=("-L$SORTDEMO_CUDA_TOOLKIT_DIR/${word#-L/usr/local/cuda/}")
+      ;;
+    *) link+=("$word") ;;
+    esac
   done
-  if [[ " ${link[*]} " != *" $work/installed here/main.o "* ]]; then
-    set_up_failed "README.md's command links no build/default/main.o: \
-$command"
-  fi
   set_up "linking the README's around.cpp with $2" \
     "$SORTDEMO_CXX_COMPILER" "${target_arguments[@]}" "${flags[@]}" -o \
-    "$work/around" \
-    "$work/around.cpp" "${link[@]}" "${cuda_runtime[@]}"
+    "$work/around" "$work/around.cpp" "${link[@]}"
   run "${launcher[@]}" "$work/around"
   expect "$name" 0 "$expected_report" "sortdemo's main returned 0
 "
