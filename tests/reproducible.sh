@@ -19,7 +19,7 @@
 # with unreleased changes has a version that says so, dpkg ordering it
 # after the release and before the next, for its package and its release
 # tarball; a release tree has the release's. lintian says nothing of the
-# packages. A difference is shown, with diffoscope where it is installed.
+# unreleased package. A difference is shown, with diffoscope where it is installed.
 
 # The inner shells' scripts are written in single quotes: they expand their
 # own arguments.
@@ -243,16 +243,16 @@ $release < $release+unreleased < $next"
 fi
 
 # lintian's tags go to standard output (as root it also warns, on standard
-# error, that it runs as root).
-for deb in archive unreleased; do
-  run lintian "$work/$deb.deb"
-  claim_run "lintian-quiet-on-$deb"
-  if ((status != 0)) || [[ -s $work/out ]]; then
-    fail_case "lintian-quiet-on-$deb" "lintian exited with $status:"
-    cat "$work/out"
-  else
-    echo "ok   lintian-quiet-on-$deb"
-  fi
-done
+# error, that it runs as root). The package of the tree under test is
+# lintian's in the test package; here the one whose version says it holds
+# unreleased changes.
+run lintian "$work/unreleased.deb"
+claim_run lintian-quiet-on-unreleased
+if ((status != 0)) || [[ -s $work/out ]]; then
+  fail_case lintian-quiet-on-unreleased "lintian exited with $status:"
+  cat "$work/out"
+else
+  echo "ok   lintian-quiet-on-unreleased"
+fi
 
 finish

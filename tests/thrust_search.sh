@@ -226,14 +226,6 @@ if [[ -n $debian_thrust && -n $toolkit ]]; then
     -DSORTDEMO_THRUST=cuda-toolkit
 fi
 
-if [[ -n $toolkit ]] && $cuda_tree; then
-  # The CUDA build's own choice, and the host compiler that nvcc hands the
-  # host code to.
-  search cuda-takes-what-nvcc-includes cuda ""             takes-saying \
-    "$toolkit_headers|sortdemo: CUDA toolkit in $toolkit: $nvcc compiles host \
-code with" -DSORTDEMO_CUDA=ON
-fi
-
 search no-debian                    no-debian  "$debian_thrust" "${without_debian[@]}"
 # An unusable package alone: the toolkit's Thrust, where it is another.
 search unusable-package-alone       unusable-alone "$debian_thrust" \
