@@ -4,14 +4,13 @@
 # on a clean clone of this repository's HEAD on a fresh stock Debian
 # machine of the given release (scripts/debian-releases.txt), and prints
 # each command's closing line and wall time. The machine is a minimal
-# debootstrap of the release (made once and kept as a tarball in the cache
-# directory, then unpacked anew for every run) with git added, entered with
-# bwrap. Where this machine's debootstrap has no script for the release's
-# suite (a codename newer than it), unstable's script makes it: every
-# suite since Debian 12 is made the same way. Where the archive serves a
-# Release file past its Valid-Until date (a mirror that is no longer
-# refreshed), apt in the machine would refuse it; the run says so and lets
-# apt accept it in that machine alone. With --cuda-toolkit this
+# Debian of the release that mmdebstrap makes (--variant=minbase, with git
+# added; made once and kept as a tarball in the cache directory, then
+# unpacked anew for every run), entered with bwrap. Where the archive
+# serves a Release file past its Valid-Until date (a mirror that is no
+# longer refreshed), apt would refuse it: the run says so and has apt
+# accept it in that machine alone (mmdebstrap's --aptopt). With
+# --cuda-toolkit this
 # machine's CUDA toolkit is laid out in it as NVIDIA's packages lay it out:
 # the toolkit in /usr/local/cuda-<version>, a /usr/local/cuda link to it,
 # and nvcc not on PATH. With --debian-cuda-toolkit the machine gets
@@ -23,8 +22,9 @@
 # other but the host's through Debian's qemu-user-static (installed on this
 # machine where missing, its binfmt handler registered with the F flag),
 # with nothing set for the commands that a user there would not set. With
-# --sudo-user the commands run as a user who has
-# sudo (installed, without a password) rather than as root; as bwrap keeps
+# --sudo-user the commands run as a user who has sudo without a password
+# (a machine of its own, whose user mmdebstrap's hooks add) rather than as
+# root; as bwrap keeps
 # sudo from gaining privileges, that machine is entered with chroot in a
 # private mount namespace, where no user namespace can be made, so the test
 # thrust_search skips itself there (the summary says so). With --script
@@ -156,7 +156,7 @@ if [[ -n $toolkit && $arch != "$host_arch" ]]; then
 fi
 
 if ((EUID != 0)); then
-  echo "fresh-machine: needs root (debootstrap and bwrap as root)" >&2
+  echo "fresh-machine: needs root (mmdebstrap and bwrap as root)" >&2
   exit 1
 fi
 # shellcheck source=safe-paths.sh
@@ -166,11 +166,11 @@ refuse_unsafe_path SORTDEMO_FRESH_CACHE "$cache"
 mkdir -p "$cache"
 chmod 0700 "$cache"
 refuse_unsafe_path SORTDEMO_FRESH_CACHE "$cache"
-for tool in debootstrap bwrap; do
+for tool in mmdebstrap bwrap; do
   if ! command -v "$tool" >/dev/null; then
     apt-get update
     DEBIAN_FRONTEND=noninteractive apt-get install --yes \
-      --no-install-recommends debootstrap bubblewrap
+      --no-install-recommends mmdebstrap bubblewrap
     break
   fi
 done
@@ -211,27 +211,44 @@ if [[ -z $mirror ]]; then
   exit 1
 fi
 
+# A machine with the sudo user is a tarball of its own: the same Debian,
+# with sudo, and the user that mmdebstrap's hooks add.
 system=$suite-$arch
+made_for=()
+if $sudo_user; then
+  system+=-sudo
+  # shellcheck disable=SC2016 # mmdebstrap's hooks expand their own $1
+  made_for=(--include=sudo
+    --customize-hook='chroot "$1" useradd --create-home --shell /bin/bash developer'
+    --customize-hook='echo "developer ALL=(ALL) NOPASSWD: ALL" >"$1/etc/sudoers.d/developer"')
+fi
 tarball=$cache/$system.tar
 if [[ ! -f $tarball ]]; then
   echo "fresh-machine: making a minimal Debian $release ($suite) for $arch"
-  rm -rf --one-file-system "$cache/$system.new"
-  script=/usr/share/debootstrap/scripts/$suite
-  if [[ ! -e $script ]]; then
-    echo "fresh-machine: this debootstrap has no script for $suite; making" \
-      "it with unstable's"
-    script=/usr/share/debootstrap/scripts/sid
+  # An archive whose Release file is past its Valid-Until date (as a
+  # mirror's that is no longer refreshed) is refused by apt; it is
+  # accepted in this machine alone, saying so.
+  valid=()
+  release_file=$cache/$system.Release
+  /usr/lib/apt/apt-helper download-file "$mirror/dists/$suite/Release" \
+    "$release_file" >/dev/null 2>&1 || true
+  valid_until=$(sed -n 's/^Valid-Until: //p' "$release_file" 2>/dev/null)
+  if [[ -n $valid_until ]] &&
+    (($(date -d "$valid_until" +%s) < $(date +%s))); then
+    echo "fresh-machine: the archive's $suite Release file expired on" \
+      "$valid_until; apt in this machine alone accepts it"
+    valid=(--aptopt='Acquire::Check-Valid-Until "false"')
   fi
-  debootstrap --arch="$arch" --variant=minbase \
-    --include=git,ca-certificates "$suite" "$cache/$system.new" "$mirror" \
-    "$script" >"$cache/$system.debootstrap.log" 2>&1 || {
-    echo "fresh-machine: debootstrap failed; see" \
-      "$cache/$system.debootstrap.log" >&2
+  mmdebstrap --variant=minbase --architectures="$arch" \
+    --include=git,ca-certificates "${valid[@]}" "${made_for[@]}" \
+    "$suite" "$tarball.part" "$mirror" \
+    >"$cache/$system.mmdebstrap.log" 2>&1 || {
+    echo "fresh-machine: mmdebstrap failed; see" \
+      "$cache/$system.mmdebstrap.log" >&2
+    rm -f "$tarball.part"
     exit 1
   }
-  tar -C "$cache/$system.new" -cf "$tarball.part" .
   mv "$tarball.part" "$tarball"
-  rm -rf --one-file-system "$cache/$system.new"
 fi
 
 run_dir=$(mktemp -d "$cache/run-$release-$arch-XXXXXX")
@@ -243,19 +260,6 @@ trap 'rm -rf --one-file-system "$root"' EXIT
 mkdir "$root"
 tar -C "$root" -xf "$tarball"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
-# The Release file that debootstrap fetched tells whether the archive is
-# past its Valid-Until date; apt-get update would then fail in the machine.
-now=$(date +%s)
-for release_file in "$root"/var/lib/apt/lists/*_Release; do
-  valid_until=$(sed -n 's/^Valid-Until: //p' "$release_file")
-  if [[ -n $valid_until ]] && (($(date -d "$valid_until" +%s) < now)); then
-    echo "fresh-machine: the archive's $suite Release file expired on" \
-      "$valid_until; apt in this machine alone accepts it"
-    echo 'Acquire::Check-Valid-Until "false";' \
-      >"$root/etc/apt/apt.conf.d/99accept-expired-release"
-    break
-  fi
-done
 if [[ -n $toolkit ]]; then
   toolkit_name=$(basename "$toolkit")
   mkdir -p "$root/usr/local/$toolkit_name"
@@ -278,10 +282,15 @@ for setting in CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL; do
   fi
 done
 if $debian_toolkit; then
-  # contrib and non-free beside main, as a user enables them; the sources
-  # that debootstrap writes are one line a suite.
-  sed -i 's/^\(deb .*\) main$/\1 main contrib non-free non-free-firmware/' \
-    "$root/etc/apt/sources.list"
+  # contrib and non-free beside main, as a user enables them, in the
+  # sources that mmdebstrap wrote (one line a suite, or deb822).
+  for sources in "$root/etc/apt/sources.list" \
+    "$root/etc/apt/sources.list.d/debian.sources"; do
+    if [[ -f $sources ]]; then
+      sed -i -E 's/^((deb .*|Components:) main)$/\1 contrib non-free/' \
+        "$sources"
+    fi
+  done
   archives=$cache/$system-archives
   mkdir -p "$archives/partial"
   echo "fresh-machine: installing Debian's nvidia-cuda-toolkit"
@@ -311,16 +320,6 @@ if $sudo_user; then
       mount -o remount,bind,ro "$root/usr/local/${toolkit##*/}"
     fi
     exec chroot "$root" "$@"' machine "$root" "$toolkit")
-  "${machine[@]}" sh -c 'apt-get update &&
-    DEBIAN_FRONTEND=noninteractive apt-get install --yes \
-      --no-install-recommends sudo &&
-    useradd --create-home --shell /bin/bash developer &&
-    echo "developer ALL=(ALL) NOPASSWD: ALL" >/etc/sudoers.d/developer' \
-    >"$run_dir/sudo.log" 2>&1 || {
-    echo "fresh-machine: could not set up the user with sudo; see" \
-      "$run_dir/sudo.log" >&2
-    exit 1
-  }
   # shellcheck disable=SC2016 # expanded by the user's shell
   machine+=(runuser -u developer -- "${login[@]}" "HOME=$home"
     USER=developer LOGNAME=developer bash -c 'cd ~/sortdemo && exec "$0"')

@@ -5,7 +5,7 @@
 # neither, or whose sudo asks for a password with no terminal to type it
 # on, gets one line naming the packages to install, and the command fails.
 # The lists hold everything beyond a minimal Debian 12, 13 or unstable
-# (debootstrap --variant=minbase).
+# (mmdebstrap --variant=minbase).
 #
 # Where apt has no candidate for a package that the build needs (Debian
 # testing has no libthrust-dev at times), nothing is installed: the command

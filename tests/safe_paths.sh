@@ -9,7 +9,7 @@
 # user made first, where root would extract and run that user's machine.
 # A sticky prefix that all may write, such as /tmp, is taken. The scripts
 # are run from a copy of the checkout (scripts/build-tree.sh and
-# scripts/fresh-machine.sh, with stand-ins for debootstrap and bwrap that
+# scripts/fresh-machine.sh, with stand-ins for mmdebstrap and bwrap that
 # fail, so that nothing is built where a check is missing).
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -73,7 +73,7 @@ or root; refusing to use it
   cp -a "$work/shared$plain/home" "$work/cache/home"
   chown --reference="$work/shared$plain" "$work/cache"
   mkdir -p "$work/fakes"
-  for tool in debootstrap bwrap; do
+  for tool in mmdebstrap bwrap; do
     printf '%s\n' '#!/bin/sh' "echo '$tool ran' >&2" 'exit 1' \
       >"$work/fakes/$tool"
     chmod +x "$work/fakes/$tool"
