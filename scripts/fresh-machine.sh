@@ -230,16 +230,19 @@ if [[ ! -f $tarball ]]; then
   # accepted in this machine alone, saying so.
   valid=()
   release_file=$cache/$system.Release
-  /usr/lib/apt/apt-helper download-file "$mirror/dists/$suite/Release" \
-    "$release_file" >/dev/null 2>&1 || true
-  valid_until=$(sed -n 's/^Valid-Until: //p' "$release_file" 2>/dev/null)
+  rm -f "$release_file"
+  # (As root, as the cache is root's alone.)
+  /usr/lib/apt/apt-helper -o APT::Sandbox::User=root download-file \
+    "$mirror/dists/$suite/Release" "$release_file" >/dev/null 2>&1 || true
+  valid_until=$(sed -n 's/^Valid-Until: //p' "$release_file" 2>/dev/null ||
+    true)
   if [[ -n $valid_until ]] &&
     (($(date -d "$valid_until" +%s) < $(date +%s))); then
     echo "fresh-machine: the archive's $suite Release file expired on" \
       "$valid_until; apt in this machine alone accepts it"
     valid=(--aptopt='Acquire::Check-Valid-Until "false"')
   fi
-  mmdebstrap --variant=minbase --architectures="$arch" \
+  mmdebstrap --variant=minbase --architectures="$arch" --format=tar \
     --include=git,ca-certificates "${valid[@]}" "${made_for[@]}" \
     "$suite" "$tarball.part" "$mirror" \
     >"$cache/$system.mmdebstrap.log" 2>&1 || {
