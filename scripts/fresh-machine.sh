@@ -233,7 +233,7 @@ if [[ ! -f $tarball ]]; then
   rm -f "$release_file"
   # (As root, as the cache is root's alone.)
   /usr/lib/apt/apt-helper -o APT::Sandbox::User=root download-file \
-    "$mirror/dists/$suite/Release" "$release_file" >/dev/null 2>&1 || true
+    "${mirror%/}/dists/$suite/Release" "$release_file" >/dev/null 2>&1 || true
   valid_until=$(sed -n 's/^Valid-Until: //p' "$release_file" 2>/dev/null ||
     true)
   if [[ -n $valid_until ]] &&
