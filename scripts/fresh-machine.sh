@@ -166,14 +166,23 @@ refuse_unsafe_path SORTDEMO_FRESH_CACHE "$cache"
 mkdir -p "$cache"
 chmod 0700 "$cache"
 refuse_unsafe_path SORTDEMO_FRESH_CACHE "$cache"
-for tool in mmdebstrap bwrap; do
-  if ! command -v "$tool" >/dev/null; then
-    apt-get update
-    DEBIAN_FRONTEND=noninteractive apt-get install --yes \
-      --no-install-recommends mmdebstrap bubblewrap
-    break
+# mmdebstrap makes a machine of another architecture than the host's (i386
+# on amd64 too) only with arch-test, which tells whether it can run there.
+tools=(mmdebstrap:mmdebstrap bwrap:bubblewrap)
+if [[ $arch != "$host_arch" ]]; then
+  tools+=(arch-test:arch-test)
+fi
+missing_tools=()
+for tool in "${tools[@]}"; do
+  if ! command -v "${tool%%:*}" >/dev/null; then
+    missing_tools+=("${tool#*:}")
   fi
 done
+if ((${#missing_tools[@]} > 0)); then
+  apt-get update
+  DEBIAN_FRONTEND=noninteractive apt-get install --yes \
+    --no-install-recommends "${missing_tools[@]}"
+fi
 
 # A machine of another architecture runs through qemu-user-static, whose
 # binfmt handler must be registered with the F flag (the emulator opened at
