@@ -181,44 +181,26 @@ instructions() {
   echo "$count"
 }
 
-# What the measured runs find in their environment, which is otherwise
+# What every measured run finds in its environment, which is otherwise
 # empty. callgrind counts a string instruction once for each element it
 # stores, so a memset that glibc's x86-64 code does with "rep stosb" (from
 # 2 KiB up, by default) counts once a byte: an 8 KiB memset, such as GCC
-# 16's zeroing of the radix sort's histogram where GCC 13 to 15 inline
-# "rep stosq", adds over 8,000 instructions that a processor runs in a few
-# hundred cycles. Raising the threshold past any block the programs clear
-# keeps glibc on its vector loop, which callgrind counts as it runs; other
-# architectures ignore the tunable. Parsing it costs about 3,000
-# instructions of every start, which are not the program's: each floor is
-# measured with and without it, and that difference, the tunable's cost
-# in a start of the floor's kind, is taken off every whole run of that
-# kind (the C library's start parses it: a static one in static and
-# static-pie programs, the dynamic loader in the others). The floors' rows
-# are their runs without it.
+# 16's zeroing of the radix sort's histogram, adds over 8,000 instructions
+# that a processor runs in a few hundred cycles. Past this threshold glibc
+# stays on its vector loop, which callgrind counts as it runs; other
+# architectures ignore the tunable. Every program, the floors too, runs
+# with it, so its parsing (about 3,000 instructions of a start) cancels
+# out of every figure over a floor.
 measured_environment=(GLIBC_TUNABLES=glibc.cpu.x86_rep_stosb_threshold=1048576)
-declare -A tunable_cost=()
-
-# start_of LINKAGE: the kind of C library start a program of that linkage
-# has, as the floor that is built for it: static, static-pie or dynamic.
-start_of() {
-  case $1 in
-  static | static-pie) echo "$1" ;;
-  *) echo dynamic ;;
-  esac
-}
 
 rows=()
 declare -A whole=() in_main=()
 
 # measure NAME LINKAGE PROGRAM: checks that PROGRAM writes the report, then
-# measures it and keeps a table row; what goes wrong goes to $unmeasured.
-# A floor's whole run is measured without the tunable, and with it to know
-# its cost; any other's with it, less that cost in its kind of start.
+# measures it once, its whole run and its main, and keeps a table row; what
+# goes wrong goes to $unmeasured.
 measure() {
   local name=$1 linkage=$2 program=$3 rss size run_count main_count
-  local start with_tunable
-  start=$(start_of "$linkage")
   if [[ ! -x $program ]]; then
     unmeasured+=("$name: $program was not built")
     return
@@ -228,27 +210,10 @@ measure() {
     unmeasured+=("$name: $program does not write the expected report")
     return
   fi
-  if [[ $name == floor/* ]]; then
-    if ! run_count=$(instructions run "$program" 2>"$out/why") ||
-      ! with_tunable=$(instructions run "$program" \
-        "${measured_environment[@]}" 2>"$out/why"); then
-      unmeasured+=("$name: $(<"$out/why")")
-      return
-    fi
-    tunable_cost[$start]=$((with_tunable - run_count))
-  elif [[ -z ${tunable_cost[$start]:-} ]]; then
-    unmeasured+=("$name: the tunable's cost in a $start start is unknown, \
-as floor/$start was not measured")
-    return
-  elif ! run_count=$(instructions run "$program" \
-    "${measured_environment[@]}" 2>"$out/why"); then
-    unmeasured+=("$name: $(<"$out/why")")
-    return
-  else
-    run_count=$((run_count - tunable_cost[$start]))
-  fi
-  if ! main_count=$(instructions main "$program" \
-    "${measured_environment[@]}" 2>"$out/why"); then
+  if ! run_count=$(instructions run "$program" \
+    "${measured_environment[@]}" 2>"$out/why") ||
+    ! main_count=$(instructions main "$program" \
+      "${measured_environment[@]}" 2>"$out/why"); then
     unmeasured+=("$name: $(<"$out/why")")
     return
   fi
