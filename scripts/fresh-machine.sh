@@ -166,6 +166,13 @@ refuse_unsafe_path SORTDEMO_FRESH_CACHE "$cache"
 mkdir -p "$cache"
 chmod 0700 "$cache"
 refuse_unsafe_path SORTDEMO_FRESH_CACHE "$cache"
+# host_install PACKAGE...: installs packages on this machine, one run at a
+# time (apt refuses a second at once rather than wait).
+host_install() {
+  flock "$cache/.host-apt.lock" sh -c 'apt-get update &&
+    DEBIAN_FRONTEND=noninteractive apt-get install --yes \
+      --no-install-recommends "$@"' host-install "$@"
+}
 # mmdebstrap makes a machine of another architecture than the host's (i386
 # on amd64 too) only with arch-test, which tells whether it can run there.
 tools=(mmdebstrap:mmdebstrap bwrap:bubblewrap)
@@ -179,9 +186,7 @@ for tool in "${tools[@]}"; do
   fi
 done
 if ((${#missing_tools[@]} > 0)); then
-  apt-get update
-  DEBIAN_FRONTEND=noninteractive apt-get install --yes \
-    --no-install-recommends "${missing_tools[@]}"
+  host_install "${missing_tools[@]}"
 fi
 
 # A machine of another architecture runs through qemu-user-static, whose
@@ -190,9 +195,7 @@ fi
 if $emulated; then
   if [[ ! -f /usr/lib/binfmt.d/qemu-$qemu_arch.conf ]]; then
     echo "fresh-machine: installing qemu-user-static for $arch"
-    apt-get update
-    DEBIAN_FRONTEND=noninteractive apt-get install --yes \
-      --no-install-recommends qemu-user-static
+    host_install qemu-user-static
   fi
   binfmt=/proc/sys/fs/binfmt_misc
   if [[ ! -e $binfmt/register ]]; then
