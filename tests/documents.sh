@@ -74,14 +74,16 @@ BUILDING.md's '$2' ($want); it printed:"
 }
 
 cmake=${SORTDEMO_CMAKE:-cmake}
-# The lines of the code block after "## What the configure step says".
-awk '/^## What the configure step says$/ { section = 1; next }
-  section && /^```/ { fences++; if (fences == 2) exit; next }
-  section && fences == 1 { print }' "$source_dir/BUILDING.md" \
-  >"$work/quoted"
-mapfile -t quoted <"$work/quoted"
+# The lines of the code blocks after "## What the configure step says":
+# the first a default configure step's two, the second the CUDA build's.
+awk -v out="$work/quoted" '/^## What the configure step says$/ { section = 1; next }
+  section && /^## / { exit }
+  section && /^```/ { fences++; next }
+  section && fences % 2 == 1 { print > (out "-" (fences + 1) / 2) }' \
+  "$source_dir/BUILDING.md"
+mapfile -t quoted <"$work/quoted-1"
 if ((${#quoted[@]} != 2)); then
-  set_up_failed "BUILDING.md quotes not two configure lines:" "$work/quoted"
+  set_up_failed "BUILDING.md quotes not two configure lines:" "$work/quoted-1"
 fi
 set_up "configuring the default configuration" "$cmake" -S "$source_dir" \
   -B "$work/default" -DBUILD_TESTING=OFF
@@ -91,12 +93,9 @@ expect_quoted building-quotes-the-thrust-line "${quoted[0]}" \
 expect_quoted building-quotes-the-linkage-line "${quoted[1]}" \
   "$work/default.out"
 
-# The CUDA build's line stands in the text, in backquotes, over lines.
-# shellcheck disable=SC2016 # the backquotes are BUILDING's, not commands
-cuda_line=$(tr '\n' ' ' <"$source_dir/BUILDING.md" |
-  sed -n 's/.*(`\(sortdemo: CUDA toolkit in [^`]*\)`).*/-- \1/p')
-if [[ -z $cuda_line ]]; then
-  set_up_failed "BUILDING.md quotes no CUDA toolkit line"
+cuda_line=$(cat "$work/quoted-2" 2>/dev/null || true)
+if [[ $cuda_line != "-- sortdemo: CUDA toolkit in "* ]]; then
+  set_up_failed "BUILDING.md quotes no CUDA toolkit line in a code block"
 fi
 source "$source_dir/scripts/find-cuda-toolkit.sh"
 if [[ -n $no_cuda_reason ]]; then
