@@ -226,10 +226,16 @@ skip_reason() {
 # LeakSanitizer cannot start. Each is probed once, as the configurations
 # and the benchmark use it.
 
-# why_failed STATUS FILE: the first line that a failed probe wrote in FILE,
-# or where it wrote nothing, its exit status.
+# why_failed STATUS FILE: the signal that ended a failed probe, or the
+# first line it wrote in FILE, or where it wrote nothing, its exit status.
+# (For a probe that a signal ended, FILE's first line is bash's own notice
+# of that, which names this script's line and not the probe.)
 why_failed() {
   local line
+  if (($1 > 128)) && line=$(kill -l "$(($1 - 128))" 2>/dev/null); then
+    echo "it was ended by SIG$line"
+    return
+  fi
   line=$(sed -n 1p "$2")
   echo "${line:-exit status $1}"
 }
