@@ -14,7 +14,9 @@
 # a VALUE may be a generator expression such as $<TARGET_FILE:...>, the
 # facts SORTDEMO_BUILD_TYPE (the build type built, $<CONFIG>) and
 # SORTDEMO_GENERATOR (the tree's generator, which the scripts compare with
-# the one CMAKE_GENERATOR asks for), and
+# the one CMAKE_GENERATOR asks for), SORTDEMO_CXX_COMPILER (the tree's C++
+# compiler, which the scripts look for before they configure the tree
+# again), and
 # SORTDEMO_BUILD_FACTS (the file of the build type being built, for the
 # tests' environment).
 
@@ -33,6 +35,7 @@ endfunction()
 
 sortdemo_build_fact(SORTDEMO_BUILD_TYPE "$<CONFIG>")
 sortdemo_build_fact(SORTDEMO_GENERATOR "${CMAKE_GENERATOR}")
+sortdemo_build_fact(SORTDEMO_CXX_COMPILER "${CMAKE_CXX_COMPILER}")
 set(SORTDEMO_BUILD_FACTS "${SORTDEMO_BUILD_TYPE_DIR}/build-facts.txt")
 
 # sortdemo_write_build_facts(): writes every fact declared so far.

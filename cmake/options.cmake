@@ -7,7 +7,9 @@
 # SORTDEMO_STATIC and SORTDEMO_STATIC_LINKAGE (cmake/linkage.cmake),
 # SORTDEMO_MEMCHECK and SORTDEMO_VALGRIND (tests/lib.sh),
 # SORTDEMO_STATIC_ANALYSIS (cmake/static_analysis.cmake) and
-# SORTDEMO_BENCH_PROGRAMS (bench/).
+# SORTDEMO_BENCH_PROGRAMS (bench/), and the fact SORTDEMO_CUDA (whether
+# this is the CUDA build, which the test command holds a CUDA preset's tree
+# to).
 
 # sortdemo_choice(NAME DEFAULT DOC VALUE...): a cache string that takes one
 # of the VALUEs, DEFAULT unless set; any other value stops the configure
@@ -28,6 +30,7 @@ endfunction()
 
 option(SORTDEMO_CUDA
        "Compile main.cpp with nvcc as CUDA code and link the CUDA runtime" OFF)
+sortdemo_build_fact(SORTDEMO_CUDA "$<BOOL:${SORTDEMO_CUDA}>")
 sortdemo_choice(
   SORTDEMO_THRUST auto
   "Thrust release to use unless Thrust_DIR names one (cmake/thrust.cmake)"

@@ -10,7 +10,9 @@
 # CMAKE_CXX_COMPILER_TARGET and CMAKE_SYSROOT. Sets: BUILD_TESTING and the
 # CTest settings
 # (include(CTest)), BUILDNAME, SORTDEMO_TEST_TIME_SCALE, and the facts
-# SORTDEMO_CXX_COMPILER_LAUNCHER, SORTDEMO_CUDA_COMPILER_LAUNCHER,
+# SORTDEMO_PRESET (which preset made the tree, empty for a tree made
+# otherwise: the scripts remake a preset's tree that another configure step
+# made), SORTDEMO_CXX_COMPILER_LAUNCHER, SORTDEMO_CUDA_COMPILER_LAUNCHER,
 # SORTDEMO_CROSSCOMPILING, SORTDEMO_CROSSCOMPILING_EMULATOR,
 # SORTDEMO_TOOLCHAIN_FILE, SORTDEMO_CROSS_ARCH, SORTDEMO_CXX_COMPILER_TARGET
 # and SORTDEMO_SYSROOT.
@@ -24,6 +26,7 @@ set(SORTDEMO_PRESET
 if(SORTDEMO_PRESET)
   set(BUILDNAME "${SORTDEMO_PRESET}")
 endif()
+sortdemo_build_fact(SORTDEMO_PRESET "${SORTDEMO_PRESET}")
 
 # How many times a native 2-core machine's time the tests may take here.
 # Empty, as it is unless set, the tests measure it

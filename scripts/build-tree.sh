@@ -10,7 +10,7 @@
 # and ends the sourcing script where the prefix is not an absolute path,
 # where a path has a character that CMake cannot take, or where the trees'
 # directory is not safe (scripts/safe-paths.sh); defines lock_build_root
-# and generator_change.
+# and fit_tree.
 
 checkout_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
 if [[ -n ${SORTDEMO_BUILD_PREFIX:-} && ${SORTDEMO_BUILD_PREFIX:0:1} != / ]]; then
@@ -47,23 +47,55 @@ lock_build_root() {
   echo "$$" >"$lock"
 }
 
-# generator_change TREE: removes TREE, saying so, where it was made with
-# another generator than the one CMAKE_GENERATOR now names (its facts say
-# which), so that it is made anew with nothing of the old one left (CMake
-# reads CMAKE_GENERATOR for a new tree alone, and refuses an old tree made
-# otherwise); a tree whose facts name none is made anew too.
-generator_change() {
+# fit_tree TREE PRESET: removes TREE, saying why in one line, where it is
+# not what the configure step of PRESET would now leave, so that it is made
+# anew rather than configured again: a tree with no build facts (a
+# configure step that did not finish), one that another configure step
+# made (its facts name another preset or none, as a tree made by hand with
+# cmake -S . -B does: configured again through the preset, CMake would
+# drop its cache for the preset's compiler and lose the preset's other
+# settings with it), one made with another generator than CMAKE_GENERATOR
+# names (CMake reads CMAKE_GENERATOR for a new tree alone, and refuses an
+# old tree made otherwise), one whose C++ compiler, Thrust headers or nvcc
+# are gone, and a
+# CUDA tree whose nvcc is not the one that CUDACXX now names (the toolkit
+# that the scripts' search found).
+fit_tree() {
+  local tree=$1 preset=$2 why="" nvcc
   local -A tree_facts=()
-  if [[ -z ${CMAKE_GENERATOR:-} || ! -e $1/CMakeCache.txt ]]; then
+  if [[ ! -e $tree/CMakeCache.txt ]]; then
     return
   fi
   # shellcheck source=build-facts.sh
   source "$checkout_dir/scripts/build-facts.sh"
-  read_build_facts "$1" tree_facts 2>/dev/null || true
-  if [[ ${tree_facts[SORTDEMO_GENERATOR]:-} != "$CMAKE_GENERATOR" ]]; then
-    echo "sortdemo: $1 was made with" \
-      "${tree_facts[SORTDEMO_GENERATOR]:-another generator}; making it anew" \
-      "with $CMAKE_GENERATOR"
-    rm -rf --one-file-system "$1"
+  nvcc=${CUDACXX:-}
+  if ! read_build_facts "$tree" tree_facts 2>/dev/null; then
+    why="it has no build facts (its last configure step did not finish)"
+  elif [[ ${tree_facts[SORTDEMO_PRESET]:-} != "$preset" ]]; then
+    why="it was made by another configure step than the preset's (its \
+preset: ${tree_facts[SORTDEMO_PRESET]:-none})"
+  elif [[ -n ${CMAKE_GENERATOR:-} &&
+    ${tree_facts[SORTDEMO_GENERATOR]:-} != "$CMAKE_GENERATOR" ]]; then
+    why="it was made with ${tree_facts[SORTDEMO_GENERATOR]:-another \
+generator}, and CMAKE_GENERATOR asks for $CMAKE_GENERATOR"
+  elif [[ ! -x ${tree_facts[SORTDEMO_CXX_COMPILER]:-} ]]; then
+    why="its C++ compiler ${tree_facts[SORTDEMO_CXX_COMPILER]:-(none \
+named)} is gone"
+  elif [[ -n ${tree_facts[SORTDEMO_THRUST_INCLUDE_DIR]:-} &&
+    ! -d ${tree_facts[SORTDEMO_THRUST_INCLUDE_DIR]} ]]; then
+    why="its Thrust headers ${tree_facts[SORTDEMO_THRUST_INCLUDE_DIR]} are \
+gone"
+  elif [[ ${tree_facts[SORTDEMO_CUDA]:-0} == 1 &&
+    ! -x ${tree_facts[SORTDEMO_NVCC]:-} ]]; then
+    why="its nvcc ${tree_facts[SORTDEMO_NVCC]:-(none named)} is gone\
+${nvcc:+; it is made with $nvcc now}"
+  elif [[ ${tree_facts[SORTDEMO_CUDA]:-0} == 1 && -n $nvcc &&
+    ${tree_facts[SORTDEMO_NVCC]:-} != "$nvcc" ]]; then
+    why="it was made with the nvcc ${tree_facts[SORTDEMO_NVCC]:-}, and \
+the toolkit found now is $nvcc"
+  fi
+  if [[ -n $why ]]; then
+    echo "sortdemo: making $tree anew: $why"
+    rm -rf --one-file-system "$tree"
   fi
 }

@@ -22,19 +22,23 @@
 # missing; it fails only where that includes a package that the build
 # needs: the checks that need a missing test tool skip, naming it.
 #
-# usage: scripts/install-deps.sh [--no-install] build|test
+# usage: scripts/install-deps.sh [--no-install] build|test [CONFIGURATION...]
 #   build         what building, running and packaging the program needs
-#   test          that, plus what the test suite needs
+#   test          that, plus what the test suite needs, plus what each
+#                 CONFIGURATION of the test command needs on this release
+#                 (scripts/configuration-packages.txt), such as a cross
+#                 toolchain
 #   --no-install  install nothing; name what is missing
 
 set -euo pipefail
-usage="usage: scripts/install-deps.sh [--no-install] build|test"
+usage="usage: scripts/install-deps.sh [--no-install] build|test \
+[CONFIGURATION...]"
 may_install=true
 if [[ ${1:-} == --no-install ]]; then
   may_install=false
   shift
 fi
-if (($# != 1)); then
+if (($# < 1)) || { [[ $1 != test ]] && (($# != 1)); }; then
   echo "$usage" >&2
   exit 2
 fi
@@ -62,14 +66,19 @@ test)
   if [[ " ${packages[*]} " != *" ninja-build "* ]]; then
     packages+=(ninja-build) # the test generators
   fi
-  # The cross builds that the test command makes on amd64 unless others
-  # are named (scripts/test.sh): Debian's cross toolchains, and qemu-user
-  # to run what they build (which unstable's qemu-user builds static, as
-  # qemu-user-static did).
-  if [[ $(dpkg --print-architecture 2>/dev/null) == amd64 ]]; then
-    packages+=(crossbuild-essential-arm64 crossbuild-essential-armhf
-      crossbuild-essential-s390x qemu-user)
-  fi
+  # What each configuration that the test command runs needs beyond
+  # these, such as its cross toolchain and qemu-user to run what it
+  # builds (which unstable's qemu-user builds static, as qemu-user-static
+  # did), with this release's package names.
+  # shellcheck source=configuration-packages.sh
+  source "$(dirname "${BASH_SOURCE[0]}")/configuration-packages.sh"
+  for configuration in "${@:2}"; do
+    for package in $(configuration_packages "$configuration"); do
+      if [[ " ${packages[*]} " != *" $package "* ]]; then
+        packages+=("$package")
+      fi
+    done
+  done
   ;;
 *)
   echo "$usage" >&2

@@ -23,6 +23,12 @@
 #   CMAKE_BUILD_PARALLEL_LEVEL=N
 #                          build with N jobs (every core by default)
 
+# Under sh (dash), say how to run it, before any line of bash's own.
+if [ -z "${BASH_VERSION:-}" ]; then
+  echo "sortdemo: scripts/run.sh is a bash script: run it as" \
+    "scripts/run.sh or bash scripts/run.sh" >&2
+  exit 2
+fi
 set -euo pipefail
 if [[ ${1:-} == --help && $# == 1 ]]; then
   # The usage that this file's head gives, as it stands there.
@@ -46,7 +52,7 @@ if [[ -n ${Thrust_DIR:-} ]]; then
 else
   thrust=(-UThrust_DIR)
 fi
-generator_change "$tree"
+fit_tree "$tree" default
 cmake --preset default "${thrust[@]}"
 cmake --build --preset default --target sortdemo main_object documents
 # The program where the build put it (in a multi-configuration tree, under

@@ -38,6 +38,12 @@
 #                       may take here, in place of the measured figure
 #                       (tests/timeouts/timeouts.cmake)
 
+# Under sh (dash), say how to run it, before any line of bash's own.
+if [ -z "${BASH_VERSION:-}" ]; then
+  echo "sortdemo: scripts/test.sh is a bash script: run it as" \
+    "scripts/test.sh or bash scripts/test.sh" >&2
+  exit 2
+fi
 set -euo pipefail
 # The whole script is read before any of it runs (one brace group), so
 # that a checkout changed while it runs, by git or an editor, changes
@@ -101,6 +107,29 @@ else
   done
   configurations=("${by_default[@]}")
 fi
+# A cross build is made where it builds for another architecture than
+# this machine's, and unless it is named, on amd64 alone, the one machine
+# for which Debian builds every cross toolchain; why_not_made_here prints
+# why a cross configuration is not made on this machine, or nothing.
+build_architecture=$(dpkg --print-architecture)
+why_not_made_here() {
+  if [[ $1 == "$build_architecture" ]]; then
+    echo "this machine is $1: the native configurations build for it"
+  elif [[ $build_architecture != amd64 ]] && ! $named; then
+    echo "the cross builds are made on amd64 unless named, not" \
+      "$build_architecture"
+  fi
+}
+# What is installed: what the tests need, and what each configuration
+# that runs here needs (scripts/configuration-packages.txt).
+install+=(test)
+for configuration in "${configurations[@]}"; do
+  if [[ " ${SORTDEMO_LEAVE_OUT:-} " != *" $configuration "* ]] &&
+    { [[ $configuration != cross-* ]] ||
+      [[ -z $(why_not_made_here "${configuration#cross-}") ]]; }; then
+    install+=("$configuration")
+  fi
+done
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 # What the run reads from its tools and tests is the same under any
@@ -171,7 +200,7 @@ failed=()
 trap 'on_signal INT 2' INT
 trap 'on_signal TERM 15' TERM
 
-run_child "${install[@]}" test
+run_child "${install[@]}"
 source scripts/build-tree.sh
 lock_build_root run_child
 # A tree is configured again, not anew, so that a second run rebuilds
@@ -273,19 +302,19 @@ fi
 # is named after the architecture's GNU type; its programs run under
 # qemu-user, where the tree finds it (cmake/cross_target.cmake), and its
 # tests skip, saying so, where it does not.
-build_architecture=$(dpkg --print-architecture)
+source scripts/configuration-packages.sh
 why_no_cross() {
-  local gnu_type
-  if [[ $1 == "$build_architecture" ]]; then
-    echo "this machine is $1: the native configurations build for it"
-  elif [[ $build_architecture != amd64 ]] && ! $named; then
-    echo "the cross builds are made on amd64 unless named, not" \
-      "$build_architecture"
+  local gnu_type packages
+  why_not_made_here "$1"
+  if [[ -n $(why_not_made_here "$1") ]]; then
+    return
   elif ! gnu_type=$(dpkg-architecture "--host-arch=$1" \
     --query DEB_HOST_GNU_TYPE 2>/dev/null); then
     echo "dpkg-architecture knows no architecture $1"
   elif ! command -v "$gnu_type-g++" >/dev/null; then
-    echo "$gnu_type-g++ is not installed (crossbuild-essential-$1)"
+    packages=$(configuration_packages "cross-$1")
+    echo "$gnu_type-g++ is not installed${packages:+ (apt-get install \
+$packages)}"
   fi
 }
 no_sanitizers_reason=""
@@ -308,6 +337,34 @@ $(why_failed "$probe_status" "$work_dir/sanitized.out")"
   fi
 fi
 
+# not_the_presets_build CONFIGURATION TREE: prints why the build in TREE is
+# not what CONFIGURATION's preset asks for, or nothing where it is. A
+# preset that sets SORTDEMO_CUDA asks for a CUDA build: the tree's facts
+# say so, and its program carries the device-code module (.nv_fatbin)
+# that the CUDA runtime registers.
+not_the_presets_build() {
+  local -A facts=()
+  if ! run_child cmake --preset "$1" -N >"$work_dir/preset.out" 2>&1; then
+    echo "cmake cannot read its preset: $(sed -n 1p "$work_dir/preset.out")"
+    return
+  fi
+  if ! grep -q '^ *SORTDEMO_CUDA="ON"$' "$work_dir/preset.out"; then
+    return
+  fi
+  if ! read_build_facts "$2" facts; then
+    echo "its tree $2 has no build facts"
+  elif [[ ${facts[SORTDEMO_CUDA]:-} != 1 ]]; then
+    echo "its preset asks for the CUDA build, and the tree's facts say" \
+      "SORTDEMO_CUDA=${facts[SORTDEMO_CUDA]:-(none)}"
+  elif ! readelf -SW "${facts[SORTDEMO_PROGRAM]:-}" >"$work_dir/sections" \
+    2>&1 || ! grep -q ' \.nv_fatbin ' "$work_dir/sections"; then
+    echo "its preset asks for the CUDA build, and its program" \
+      "${facts[SORTDEMO_PROGRAM]:-(none named)} carries no device code" \
+      "(.nv_fatbin)"
+  fi
+}
+source scripts/build-facts.sh
+
 skipped=()
 measured=() # the configurations whose programs the benchmark measures
 skipped_tests=() # tests skipped inside a configuration that ran
@@ -329,8 +386,9 @@ for configuration in "${configurations[@]}"; do
   # The steps of the configuration's workflow preset, one by one, so that
   # the one that fails is known.
   failed_step=""
+  not_the_build=""
   running="configuring $configuration"
-  generator_change "$tree"
+  fit_tree "$tree" "$configuration"
   # shellcheck disable=SC2016 # the test step's words are the inner shell's
   if ! run_child cmake --preset "$configuration" \
     "${configure_settings[@]}"; then
@@ -338,6 +396,10 @@ for configuration in "${configurations[@]}"; do
   elif running="building $configuration" &&
     ! run_child cmake --build --preset "$configuration"; then
     failed_step=build
+  elif not_the_build=$(not_the_presets_build "$configuration" "$tree") &&
+    [[ -n $not_the_build ]]; then
+    failed_step="build"
+    echo "sortdemo: $configuration: $not_the_build" >&2
   elif running="testing $configuration" &&
     ! run_child bash -c 'set -o pipefail; ctest "$@" | tee "$0"' \
       "$work_dir/ctest.out" --preset "$configuration" --output-junit "$junit"
@@ -365,7 +427,7 @@ for configuration in "${configurations[@]}"; do
   if [[ -z $failed_step ]]; then
     passed+=("$configuration ($took)")
   else
-    what="$failed_step failed"
+    what="$failed_step failed${not_the_build:+: $not_the_build}"
     if [[ $failed_step == test ]]; then
       # CTest's closing list: each failed test with how it failed, such as
       # "(Failed)" or "(Timeout)", and after it, from CTest 3.31, its labels.
@@ -421,6 +483,20 @@ for configuration in "${failed[@]}"; do echo "FAILED:  $configuration"; done
 for configuration in "${skipped[@]}"; do echo "skipped: $configuration"; done
 for test in "${skipped_tests[@]}"; do echo "test skipped in $test"; done
 for junit in "${junit_files[@]}"; do echo "JUnit:   $junit"; done
+# A run in which every configuration was skipped tested nothing, and says
+# so in its closing line and its status, whatever the benchmark did.
+tested=false
+for configuration in "${passed[@]}" "${failed[@]}"; do
+  if [[ $configuration != benchmark\ * && $configuration != benchmark:* ]]; then
+    tested=true
+  fi
+done
+if ! $tested; then
+  echo "checks: ${#passed[@]} passed, ${#failed[@]} failed," \
+    "${#skipped[@]} skipped: nothing was tested, as every configuration" \
+    "was skipped"
+  exit 1
+fi
 echo "checks: ${#passed[@]} passed, ${#failed[@]} failed, ${#skipped[@]} skipped"
 ((${#failed[@]} == 0))
 }

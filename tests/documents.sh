@@ -35,6 +35,34 @@ else
 say 'This is sortdemo ${version:-(no VERSION in project())},'"
 fi
 
+# The trees that the documents' commands make by hand (cmake -B build/NAME)
+# are none of the presets' trees (build/PRESET), which the test command
+# would make anew, so that a user's own tree is never taken for one.
+# shellcheck disable=SC2016 # the inner shell expands its own arguments
+set_up "listing the configure presets" bash -c 'cd "$1" && "$2" \
+  --list-presets' list "$source_dir" "${SORTDEMO_CMAKE:-cmake}"
+presets=" $(sed -n 's/^ *"\([^"]*\)".*/\1/p' "$work/set-up.out" | tr '\n' ' ')"
+if [[ $presets == " " ]]; then
+  set_up_failed "cmake --list-presets named no preset:" "$work/set-up.out"
+fi
+hand_made=$(cat "$source_dir/README.md" "$source_dir/BUILDING.md" |
+  grep -o -e '-B build/[A-Za-z0-9_.-]*' | sed 's|^-B build/||' | sort -u)
+taken=""
+for tree in $hand_made; do
+  if [[ $presets == *" $tree "* ]]; then
+    taken+=" build/$tree"
+  fi
+done
+if [[ -z $hand_made ]]; then
+  fail_case hand-made-trees-are-no-presets "README.md and BUILDING.md make \
+no tree with -B build/NAME"
+elif [[ -n $taken ]]; then
+  fail_case hand-made-trees-are-no-presets "the documents make a preset's \
+tree by hand:$taken"
+else
+  echo "ok   hand-made-trees-are-no-presets"
+fi
+
 # The README's two commands say their usage when asked, as it stands in
 # their heads, and succeed.
 for command in run test; do

@@ -55,9 +55,11 @@ set_up "building with Unix Makefiles" "$cmake" --build "$switch" \
   --target sortdemo
 SORTDEMO_BUILD_PREFIX=$work/prefix
 source "$source_dir/scripts/build-tree.sh"
-CMAKE_GENERATOR=Ninja generator_change "$switch" >"$work/switch.out"
-if [[ ! -e $switch ]] && grep -qx "sortdemo: $switch was made with Unix \
-Makefiles; making it anew with Ninja" "$work/switch.out"; then
+preset=$(sed -n 's/^SORTDEMO_PRESET=//p' "$switch/build-facts.txt")
+CMAKE_GENERATOR=Ninja fit_tree "$switch" "$preset" >"$work/switch.out"
+if [[ ! -e $switch ]] && grep -qx "sortdemo: making $switch anew: it was \
+made with Unix Makefiles, and CMAKE_GENERATOR asks for Ninja" \
+  "$work/switch.out"; then
   echo "ok   generator-change-makes-the-tree-anew"
 else
   fail_case generator-change-makes-the-tree-anew "the tree made with Unix \

@@ -61,7 +61,7 @@ sed -n '\|^// around\.cpp$|,/^```$/p' "$source_dir/README.md" | sed '$d' \
   >"$work/around.cpp"
 module=build/default/main.o
 if [[ $SORTDEMO_LINKAGE == static-cxx ]]; then
-  module=build/cuda/main.o
+  module=build/nvidia-cuda/main.o
 fi
 command=$(sed -n "s|^g++ -o around around\.cpp \($module .*\)\$|\1|p" \
   "$source_dir/README.md")

@@ -1,0 +1,43 @@
+# shellcheck shell=bash
+# SPDX-License-Identifier: MIT
+# Reads scripts/configuration-packages.txt, for the scripts that source
+# this file: the test command and scripts/install-deps.sh. Sourced, not
+# run.
+
+# debian_release: prints this machine's Debian release as
+# scripts/debian-releases.txt names it (12, unstable), found by the
+# codename that /etc/os-release gives (unstable's is that of testing, the
+# two having one base-files); nothing where the table has no such release.
+debian_release() {
+  local codename
+  codename=$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release 2>/dev/null |
+    tr -d '"')
+  [[ -n $codename ]] || return 0
+  awk -v codename="$codename" '!/^#/ && $3 == codename { print $1; exit }' \
+    "$(dirname "${BASH_SOURCE[0]}")/debian-releases.txt"
+}
+
+# configuration_packages CONFIGURATION [RELEASE]: prints the packages that
+# CONFIGURATION needs on RELEASE (this machine's where none is given), one
+# line, space-separated; nothing where no rule names it.
+configuration_packages() {
+  local release=${2-$(debian_release)}
+  awk -v name="$1" -v release="$release" '
+    /^#/ || NF < 3 { next }
+    {
+      pattern = $1
+      gsub(/[.]/, "[.]", pattern)
+      gsub(/[*]/, ".*", pattern)
+      if (name !~ "^" pattern "$" || ($2 != "*" && $2 != release)) next
+      arch = name
+      sub(/^cross-/, "", arch)
+      line = ""
+      for (i = 3; i <= NF; i++) {
+        word = $i
+        gsub(/ARCH/, arch, word)
+        line = line (line == "" ? "" : " ") word
+      }
+      print line
+      exit
+    }' "$(dirname "${BASH_SOURCE[0]}")/configuration-packages.txt"
+}
