@@ -53,9 +53,11 @@ in_stand_ins=(env -u Thrust_DIR -u CUDACXX -u CMAKE_GENERATOR -u INSTALLED -u NO
 # packages_of WHAT: sets $packages to the packages that install-deps.sh WHAT
 # asks dpkg about, as one line.
 packages_of() {
+  local words
+  read -ra words <<<"$1"
   : >"$work/query.log"
   set_up "listing the packages of install-deps.sh $1" "${in_stand_ins[@]}" \
-    INSTALLED=1 "$source_dir/scripts/install-deps.sh" "$1"
+    INSTALLED=1 "$source_dir/scripts/install-deps.sh" "${words[@]}"
   packages=$(tr '\n' ' ' <"$work/query.log")
   packages=${packages% }
   if [[ -z $packages ]]; then
@@ -146,6 +148,35 @@ installs build-package-refused-for-test test "valgrind cmake" ""                
   "sortdemo: apt has no candidate for cmake on this machine, so nothing was \
 installed"
 
+# A configuration named for the test command gets its own packages, by
+# the names of this machine's release, after the tests' own; on each
+# release the names are ones that release has (Debian 12 has no
+# crossbuild-essential-riscv64).
+source "$source_dir/scripts/configuration-packages.sh"
+while read -r release configuration want; do
+  got=$(configuration_packages "$configuration" "$release")
+  if [[ $got == "$want" ]]; then
+    echo "ok   packages-of-$configuration-on-$release"
+  else
+    fail_case "packages-of-$configuration-on-$release" "the packages are \
+'$got', expected '$want'"
+  fi
+done <<'EOF'
+12 cross-riscv64 g++-riscv64-linux-gnu qemu-user
+13 cross-riscv64 crossbuild-essential-riscv64 qemu-user
+12 cross-arm64 crossbuild-essential-arm64 qemu-user
+unstable cross-s390x crossbuild-essential-s390x qemu-user
+13 default
+EOF
+packages_of "test cross-riscv64 default"
+want="$test_packages $(configuration_packages cross-riscv64)"
+if [[ $packages == "$want" ]]; then
+  echo "ok   named-configuration-gets-its-packages"
+else
+  fail_case named-configuration-gets-its-packages "install-deps.sh test \
+cross-riscv64 asked about '$packages', expected '$want'"
+fi
+
 # A user other than root, whose sudo asks for a password: the stand-in sudo
 # says so to sudo -n. As root, the script is run as nobody, from a copy that
 # nobody can read.
@@ -161,6 +192,9 @@ if (($(id -u) == 0)) && ((${#user[@]} == 0)); then
 else
   mkdir -p "$work/as-user/scripts"
   cp "$source_dir/scripts/install-deps.sh" "$source_dir/scripts/apt-mirror.sh" \
+    "$source_dir/scripts/configuration-packages.sh" \
+    "$source_dir/scripts/configuration-packages.txt" \
+    "$source_dir/scripts/debian-releases.txt" \
     "$work/as-user/scripts"
   chmod -R a+rX "$work"
   : >"$work/apt.log"
