@@ -14,6 +14,14 @@
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 require git faketime
+# faketime sets the clock of what it starts through the C library's
+# preload, which some machines ignore (qemu-user's armel emulation): the
+# release's dates would then be today's.
+set_up "asking faketime for a time" faketime @1000000000 date -u +%s
+if [[ $(<"$work/set-up.out") != 1000000000 ]]; then
+  skip "faketime cannot set the clock here: faketime @1000000000 date \
+printed $(<"$work/set-up.out")"
+fi
 tracked_files .
 set_up "reading CHANGELOG.md" awk -v mode=facts -f \
   "$source_dir/scripts/changelog.awk" "$source_dir/CHANGELOG.md"

@@ -78,12 +78,24 @@ or root; refusing to use it
       >"$work/fakes/$tool"
     chmod +x "$work/fakes/$tool"
   done
-  run env PATH="$work/fakes:$PATH" SORTDEMO_FRESH_CACHE="$work/cache" \
-    "$plain/scripts/fresh-machine.sh" 12
-  expect fresh-machine-cache-of-another-user 2 "$work/empty" "sortdemo: \
+  # A release that has this machine's architecture, which fresh-machine.sh
+  # asks for, as the table of releases says.
+  architecture=$(dpkg --print-architecture)
+  fresh_release=$(awk -v arch="$architecture" '!/^#/ && NF >= 4 {
+      lacks = " "; for (i = 4; i <= NF; i++) lacks = lacks $i " "
+      if (index(lacks, " " arch " ") == 0) { print $1; exit } }' \
+    "$source_dir/scripts/debian-releases.txt")
+  if [[ -z $fresh_release ]]; then
+    skip_cases fresh-machine-cache-of-another-user "no Debian release of \
+scripts/debian-releases.txt has this machine's architecture, $architecture"
+  else
+    run env PATH="$work/fakes:$PATH" SORTDEMO_FRESH_CACHE="$work/cache" \
+      "$plain/scripts/fresh-machine.sh" "$fresh_release"
+    expect fresh-machine-cache-of-another-user 2 "$work/empty" "sortdemo: \
 SORTDEMO_FRESH_CACHE: $work/cache is owned by $owner, not by you or root; \
 refusing to use it
 "
+  fi
 fi
 
 finish
