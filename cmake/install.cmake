@@ -9,8 +9,8 @@
 # sortdemo_debian_changelog(). Sets: the install rules, the target
 # documents, SORTDEMO_MAINTAINER, CMAKE_STRIP (the strip tool the package
 # uses), CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS, and the facts
-# SORTDEMO_MAN_PAGE and SORTDEMO_INSTALL_OBJECT_DIR (where main.o goes
-# below the prefix).
+# SORTDEMO_MAN_PAGE, SORTDEMO_INSTALL_PREFIX and SORTDEMO_INSTALL_OBJECT_DIR
+# (where main.o goes below the prefix).
 
 include(GNUInstallDirs)
 set(SORTDEMO_INSTALL_OBJECT_DIR "${CMAKE_INSTALL_LIBDIR}/sortdemo")
@@ -227,6 +227,7 @@ install(FILES "${SORTDEMO_MAN_PAGE}.gz"
 install(FILES packaging/copyright "${SORTDEMO_CHANGELOG}"
         DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 
+sortdemo_build_fact(SORTDEMO_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
 sortdemo_build_fact(SORTDEMO_INSTALL_OBJECT_DIR
                     "${SORTDEMO_INSTALL_OBJECT_DIR}")
 sortdemo_build_fact(SORTDEMO_MAN_PAGE "${SORTDEMO_MAN_PAGE}")

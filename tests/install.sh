@@ -26,9 +26,10 @@ sections_of() {
   set_up "reading the sections of $1" readelf --section-headers --wide "$1"
   sed -n 's/^ *\[ *[0-9]*\] \([^ ]*\) .*/\1/p' "$work/set-up.out"
 }
+documented_object_dir
 #           case                        file                                      sections it must lack
 for row in "program-stripped|bin/sortdemo|^\.(symtab|debug_.*)$" \
-  "object-module-without-debug|$SORTDEMO_INSTALL_OBJECT_DIR/main.o|^\.debug_"; do
+  "object-module-without-debug|$object_dir/main.o|^\.debug_"; do
   IFS='|' read -r name file unwanted <<<"$row"
   run grep -E "$unwanted" <(sections_of "$work/stripped/usr/local/$file")
   claim_run "$name"

@@ -679,17 +679,40 @@ expect_written() {
   echo "ok   $name"
 }
 
-# expect_installed CASE ROOT: checks that the prefix ROOT holds the program,
-# the object module, the compressed manual page, the copyright file and the
-# changelog, and that the program there writes the report.
+# documented_object_dir: sets $object_dir to where the README and
+# BUILDING.md say that an install puts main.o below its prefix, for the
+# tree under test: lib/sortdemo, or with the prefix /usr the target's
+# multiarch library directory, lib/<multiarch>/sortdemo, as the compiler
+# names that directory. Held to that, not to the build's own record of it.
+documented_object_dir() {
+  object_dir=lib/sortdemo
+  if [[ ${SORTDEMO_INSTALL_PREFIX:-} == /usr ]]; then
+    set_up "asking the compiler for its multiarch name" \
+      "$SORTDEMO_CXX_COMPILER" "${target_arguments[@]}" -print-multiarch
+    object_dir=lib/$(<"$work/set-up.out")/sortdemo
+  fi
+}
+
+# expect_installed CASE ROOT: checks that the prefix ROOT holds, where the
+# documents say and with Debian's modes, the program (0755), the object
+# module, the compressed manual page, the copyright file and the
+# changelog (0644), and that the program there writes the report.
 expect_installed() {
   (($# == 2)) || misused "expect_installed CASE ROOT"
-  local name=$1 root=$2 file
-  for file in bin/sortdemo "$SORTDEMO_INSTALL_OBJECT_DIR/main.o" \
+  local name=$1 root=$2 file mode want
+  documented_object_dir
+  for file in bin/sortdemo "$object_dir/main.o" \
     share/man/man1/sortdemo.1.gz share/doc/sortdemo/copyright \
     share/doc/sortdemo/changelog.gz; do
+    want=0644
+    if [[ $file == bin/* ]]; then
+      want=0755
+    fi
     if [[ ! -f $root/$file ]]; then
       fail_case "$name" "$file is missing"
+    elif mode=$(stat --format=%04a -- "$root/$file") && [[ $mode != "$want" ]]
+    then
+      fail_case "$name" "$file has the mode $mode, expected $want"
     fi
   done
   if [[ -x $root/bin/sortdemo ]]; then

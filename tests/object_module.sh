@@ -8,7 +8,20 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 uses_build_tree
 require readelf nm
 
-object=$SORTDEMO_OBJECT_FILE
+# The module is at the top of the tree, where the README says a user
+# finds it (build/default/main.o); a multi-configuration tree's, at the
+# top of its build type's (the test generators).
+object=$SORTDEMO_BUILD_DIR/main.o
+if [[ $SORTDEMO_GENERATOR == *Multi-Config* ]]; then
+  object=$SORTDEMO_BUILD_DIR/$SORTDEMO_BUILD_TYPE/main.o
+fi
+if [[ -f $object ]]; then
+  echo "ok   at-the-top-of-the-tree"
+else
+  fail_case at-the-top-of-the-tree "there is no $object (the build put it \
+in ${SORTDEMO_OBJECT_FILE:-no place named})"
+  object=$SORTDEMO_OBJECT_FILE
+fi
 
 set_up "reading the object's file header" readelf --file-header "$object"
 type=$(awk '$1 == "Type:" { print $2 }' "$work/set-up.out")
@@ -103,6 +116,6 @@ set_up "installing stripped" env DESTDIR="$work/stripped" "$SORTDEMO_CMAKE" \
   --install "$SORTDEMO_BUILD_DIR" --config "$SORTDEMO_BUILD_TYPE" --prefix \
   /usr/local --strip
 links_readme_example readme-wrap-main-example-stripped \
-  "$work/stripped/usr/local/$SORTDEMO_INSTALL_OBJECT_DIR/main.o"
+  "$work/stripped/usr/local/lib/sortdemo/main.o"
 
 finish

@@ -50,8 +50,9 @@ fi
 set_up "unpacking the package" dpkg-deb --extract "$package" "$work/root"
 expect_installed deb-package "$work/root/usr"
 
+documented_object_dir
 set_up "listing the packaged object module's symbols" \
-  nm --defined-only "$work/root/usr/$SORTDEMO_INSTALL_OBJECT_DIR/main.o"
+  nm --defined-only "$work/root/usr/$object_dir/main.o"
 if awk '$3 == "main" { found = 1 } END { exit !found }' "$work/set-up.out"
 then
   echo "ok   object-module-keeps-its-symbols"

@@ -28,14 +28,10 @@ fi
 set_up "configuring as the user" "${as_another_user[@]}" "$cmake" -S \
   "$source" -B "$tree" -DBUILD_TESTING=OFF
 set_up "building as the user" "${as_another_user[@]}" "$cmake" --build "$tree"
-# Where main.o goes below the prefix is that tree's (the tree under test
-# may have another prefix, such as /usr, whose lib has the multiarch
-# directory).
-declare -A user_tree_facts=()
-if ! read_build_facts "$tree" user_tree_facts; then
-  set_up_failed "the tree that the user built wrote no build facts"
-fi
-SORTDEMO_INSTALL_OBJECT_DIR=${user_tree_facts[SORTDEMO_INSTALL_OBJECT_DIR]}
+# Where the documents say main.o goes below the prefix follows that
+# tree's prefix, the default (the tree under test may have another, such
+# as /usr, whose lib has the multiarch directory).
+SORTDEMO_INSTALL_PREFIX=/usr/local
 
 # The README's removal commands, as typed (with sudo) and without sudo.
 set_up "reading the README's removal commands" sed -n \
