@@ -36,13 +36,16 @@ int fail(const char* what) {
 // the report; with one write, what arrives is always a prefix of it.
 char report_buffer[BUFSIZ];
 
-// Flushes the report and checks that standard output took all of it. The
-// flush makes the report's only write, so when it fails errno holds the
-// system's reason (a full disk, a closed or read-only descriptor, a refused
-// write, a reader that went away while SIGPIPE is ignored).
+// Flushes the report, closes standard output and checks that it took all of
+// it. The flush makes the report's only write, so when it fails errno holds
+// the system's reason (a full disk, a closed or read-only descriptor, a
+// refused write, a reader that went away while SIGPIPE is ignored); a file
+// system that writes later (NFS, a quota) reports a failed write only when
+// the descriptor is closed.
 int finish_report() {
   errno = 0;
-  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0 &&
+      std::fclose(stdout) == 0) {
     return EXIT_SUCCESS;
   }
   if (errno == 0) {

@@ -3,7 +3,8 @@
 # Write errors: when standard output cannot take the report, the program says
 # why on standard error, in one line, with the reason of the write that
 # failed, and exits with status 1; what reached standard output is a prefix
-# of the report, never a report with pieces missing. Where SIGPIPE keeps its
+# of the report, never a report with pieces missing. A close of standard
+# output that fails fails the run the same way. Where SIGPIPE keeps its
 # default action, a vanished reader ends the program by that signal, as
 # usual for a command-line program.
 
@@ -43,6 +44,15 @@ else
   skip_cases "read-only-terminal and the refused writes to a terminal" \
     "$no_terminal"
 fi
+
+# A close of standard output that fails, as a file system that writes
+# later reports a lost write: the report went out, and the run fails with
+# the close's reason.
+run env SORTDEMO_FAIL_CLOSE=1 "${launcher[@]}" "$SORTDEMO_FAILING_CLOSE"
+expect failed-close "1" "$expected_report" \
+  $'sortdemo: write error: Input/output error\n'
+run "${launcher[@]}" "$SORTDEMO_FAILING_CLOSE"
+expect real-close "0" "$expected_report" "$nothing"
 
 # An ignored SIGPIPE must reach the program through its launcher, as it does
 # natively and through valgrind; qemu 7.2's user-mode emulator loses it
