@@ -7,9 +7,10 @@
 # SORTDEMO_STATIC and SORTDEMO_STATIC_LINKAGE (cmake/linkage.cmake),
 # SORTDEMO_MEMCHECK and SORTDEMO_VALGRIND (tests/lib.sh),
 # SORTDEMO_STATIC_ANALYSIS (cmake/static_analysis.cmake) and
-# SORTDEMO_BENCH_PROGRAMS (bench/), and the fact SORTDEMO_CUDA (whether
+# SORTDEMO_BENCH_PROGRAMS (bench/), and the facts SORTDEMO_CUDA (whether
 # this is the CUDA build, which the test command holds a CUDA preset's tree
-# to).
+# to), SORTDEMO_STATIC and SORTDEMO_STATIC_LINKAGE (what the test linkage
+# holds the linkage chosen to).
 
 # sortdemo_choice(NAME DEFAULT DOC VALUE...): a cache string that takes one
 # of the VALUEs, DEFAULT unless set; any other value stops the configure
@@ -41,6 +42,8 @@ sortdemo_choice(
   SORTDEMO_STATIC_LINKAGE auto
   "How a static program is linked (cmake/linkage.cmake)" auto static
   static-pie)
+sortdemo_build_fact(SORTDEMO_STATIC "$<BOOL:${SORTDEMO_STATIC}>")
+sortdemo_build_fact(SORTDEMO_STATIC_LINKAGE "${SORTDEMO_STATIC_LINKAGE}")
 option(SORTDEMO_MEMCHECK "Run every test's programs under valgrind memcheck"
        OFF)
 # valgrind replaces the allocator of a dynamically linked program only; a

@@ -15,6 +15,45 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 uses_build_tree
 require readelf
 
+# The linkage that BUILDING.md and cmake/linkage.cmake's head say the
+# options and the toolchain choose, worked out here on its own: dynamic
+# with SORTDEMO_STATIC off, static-cxx for the CUDA build, the one that
+# SORTDEMO_STATIC_LINKAGE names, -static for a cross build without an
+# emulator, and otherwise -static-pie exactly where the frame
+# registration probe, built here -static with the tree's compiler and run
+# as its programs are, says that a -static start reads every frame entry
+# ("1 1") and the toolchain links -static-pie.
+if [[ $SORTDEMO_STATIC == 0 ]]; then
+  chosen=dynamic
+elif [[ $SORTDEMO_CUDA == 1 ]]; then
+  chosen=static-cxx
+elif [[ $SORTDEMO_STATIC_LINKAGE != auto ]]; then
+  chosen=$SORTDEMO_STATIC_LINKAGE
+elif [[ $SORTDEMO_CROSSCOMPILING == 1 && ${#emulator[@]} == 0 ]]; then
+  chosen=static
+else
+  chosen=static
+  compile=("$SORTDEMO_CXX_COMPILER" "${target_arguments[@]}")
+  if "${compile[@]}" -static -Wl,--wrap=__register_frame_info \
+    -Wl,--wrap=__register_frame_info_bases -o "$work/probe" \
+    "$source_dir/cmake/frame_registration_probe.cpp" >"$work/probe.out" 2>&1 &&
+    "${emulator[@]}" "$work/probe" >"$work/probe.out" 2>&1 &&
+    [[ $(<"$work/probe.out") == "1 1"* ]]; then
+    printf 'int main() { return 0; }\n' >"$work/pie.cpp"
+    if "${compile[@]}" -static-pie -o "$work/pie" "$work/pie.cpp" \
+      >/dev/null 2>&1; then
+      chosen=static-pie
+    fi
+  fi
+fi
+if [[ $SORTDEMO_LINKAGE == "$chosen" ]]; then
+  echo "ok   linkage-chosen-as-documented"
+else
+  fail_case linkage-chosen-as-documented "the build chose \
+$SORTDEMO_LINKAGE; the options and the probe ($(sed -n 1p \
+"$work/probe.out" 2>/dev/null)) choose $chosen"
+fi
+
 set_up "reading the program's headers" \
   readelf --file-header --program-headers --dynamic --wide \
   "$SORTDEMO_PROGRAM"
