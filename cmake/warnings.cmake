@@ -5,7 +5,13 @@
 # programs). Thrust's headers come in as system headers and are not judged.
 #
 # Reads: SORTDEMO_NVCC_HOST_COMPILER (cmake/cuda_toolkit.cmake). Sets: the
-# target sortdemo_warnings.
+# target sortdemo_warnings, and CMAKE_EXPORT_COMPILE_COMMANDS for the
+# targets made after it.
+
+# Every target's compile commands go to compile_commands.json, from which
+# the test warnings reads the flags that the program's code is compiled
+# with (and an editor's language server the rest).
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 
 # The flags for C and C++ alike (C: the benchmark's floor).
 set(sortdemo_warning_flags
