@@ -16,6 +16,20 @@ if(NOT SORTDEMO_STATIC_ANALYSIS)
 endif()
 find_program(SORTDEMO_CLANG_TIDY clang-tidy REQUIRED)
 find_program(SORTDEMO_CPPCHECK cppcheck REQUIRED)
+# A clang-tidy that cannot read .clang-tidy says so on every compile and
+# goes on with its default checks alone, which would pass code that the
+# file's checks refuse: the configure step stops instead.
+execute_process(
+  COMMAND "${SORTDEMO_CLANG_TIDY}" --dump-config
+  WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
+  OUTPUT_QUIET
+  ERROR_VARIABLE clang_tidy_errors
+  RESULT_VARIABLE clang_tidy_result)
+if(NOT clang_tidy_result EQUAL 0 OR clang_tidy_errors MATCHES "[^ \n]")
+  string(STRIP "${clang_tidy_errors}" clang_tidy_errors)
+  message(FATAL_ERROR "sortdemo: ${SORTDEMO_CLANG_TIDY} cannot read "
+                      ".clang-tidy: ${clang_tidy_errors}")
+endif()
 set(sortdemo_cppcheck
     "${SORTDEMO_CPPCHECK}"
     --enable=warning,style,performance,portability

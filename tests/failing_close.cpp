@@ -21,7 +21,8 @@ int __wrap_fclose(std::FILE* stream);
 }
 
 int __wrap_fclose(std::FILE* stream) {
-  const bool fails = stream == stdout && std::getenv("SORTDEMO_FAIL_CLOSE");
+  const bool fails =
+      stream == stdout && std::getenv("SORTDEMO_FAIL_CLOSE") != nullptr;
   const int status = __real_fclose(stream);
   if (fails) {
     errno = EIO;

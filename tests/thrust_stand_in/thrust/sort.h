@@ -26,26 +26,22 @@
 namespace thrust {
 namespace stand_in {
 
+// The element types that the record names.
+inline const char* type_name(const int* /*unused*/) { return "int"; }
+inline const char* type_name(const char* /*unused*/) { return "char"; }
 template <typename T>
-const char* type_name() {
-  if constexpr (std::is_same_v<T, int>) {
-    return "int";
-  } else if constexpr (std::is_same_v<T, char>) {
-    return "char";
-  } else {
-    return "another type";
-  }
+const char* type_name(const T* /*unused*/) {
+  return "another type";
 }
+
+inline std::string element(int value) { return std::to_string(value); }
+inline std::string element(char value) { return std::string(1, value); }
 
 template <typename T>
 std::string contents(const T* first, std::ptrdiff_t count) {
   std::string text;
   for (std::ptrdiff_t i = 0; i < count; i++) {
-    if constexpr (std::is_same_v<T, char>) {
-      text += first[i];
-    } else {
-      text += std::to_string(first[i]);
-    }
+    text += element(first[i]);
     text += ' ';
   }
   return text;
@@ -63,7 +59,7 @@ inline void record(const char* call, const std::string& line) {
 
 template <typename T>
 void sort(T* first, T* last) {
-  stand_in::record("sort", std::string(stand_in::type_name<T>()) + "[" +
+  stand_in::record("sort", std::string(stand_in::type_name(first)) + "[" +
                                std::to_string(last - first) +
                                "]: " + stand_in::contents(first, last - first));
   std::sort(first, last);
@@ -71,22 +67,22 @@ void sort(T* first, T* last) {
 
 template <typename T, typename Compare>
 void stable_sort(T* first, T* last, Compare compare) {
-  const char* comparator = std::is_same_v<Compare, greater<T>>
+  const char* comparator = std::is_same<Compare, greater<T>>::value
                                ? "greater<int>"
                                : "another comparator";
-  stand_in::record("stable_sort", std::string(stand_in::type_name<T>()) + "[" +
-                                      std::to_string(last - first) + "] " +
-                                      comparator + ": " +
+  stand_in::record("stable_sort", std::string(stand_in::type_name(first)) +
+                                      "[" + std::to_string(last - first) +
+                                      "] " + comparator + ": " +
                                       stand_in::contents(first, last - first));
   std::stable_sort(first, last, compare);
 }
 
 template <typename Key, typename Value>
-void sort_by_key(Key* keys_first, Key* keys_last, Value* values_first) {
+void sort_by_key(Key* keys_first, const Key* keys_last, Value* values_first) {
   const std::ptrdiff_t count = keys_last - keys_first;
-  stand_in::record("sort_by_key", std::string(stand_in::type_name<Key>()) +
+  stand_in::record("sort_by_key", std::string(stand_in::type_name(keys_first)) +
                                       "[" + std::to_string(count) + "] by " +
-                                      stand_in::type_name<Value>() + ": " +
+                                      stand_in::type_name(values_first) + ": " +
                                       stand_in::contents(keys_first, count) +
                                       "/ " +
                                       stand_in::contents(values_first, count));
