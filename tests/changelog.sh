@@ -43,6 +43,9 @@ version=1.1.0+unreleased epoch=1798156801" $'## Unreleased\n\n- Coming.\n\n'"$re
 reads empty-unreleased-entry         1 "CHANGELOG.md:5: '## Unreleased' has no \
 item: list the changes since the newest release under it, or remove it" \
   $'## Unreleased\n\n'"$release"
+reads two-unreleased-entries         1 "CHANGELOG.md:9: '## Unreleased' \
+stands once, above every release" \
+  $'## Unreleased\n\n- Coming.\n\n## Unreleased\n\n- Also.\n\n'"$release"
 reads later-the-same-day             0 "release=1.1.1 date=2026-12-25 time=2026-12-25 \
 14:30 UTC version=1.1.1 epoch=1798209000" $'## 1.1.1 (2026-12-25 14:30 UTC)\n\n- A fix.\n\n'"$release"
 reads star-item                      1 "CHANGELOG.md:7: '* A change.' is not a \

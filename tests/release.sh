@@ -7,8 +7,8 @@
 # below has that day, sets the README's version line, and commits the
 # files as "Release VERSION", which
 # the configure step's reader then reads as that release. It refuses,
-# changing nothing, a checkout with changes, a version not above the
-# project's, a date in the future or not after the newest release, and a
+# changing nothing, a checkout with changes, a version not X.Y.Z or not
+# above the project's, a project() without its VERSION line, a date in the future or not after the newest release, and a
 # changelog without unreleased changes. The clock is set with faketime to
 # a time after the newest release.
 
@@ -95,6 +95,13 @@ releases refuses-a-future-date refusals "$newest_at" 1 "$next_day is in the futu
 releases refuses-a-date-before-the-newest refusals "$day_after" 1 "is not after the \
 newest release, $newest_time" "$next" "$(date -u -d "@$((newest_at - \
 86400))" +%F)"
+releases refuses-a-version-not-x.y.z refusals "$day_after" 1 "the version is \
+X.Y.Z" "${next%.*}"
+sed -i 's/^  VERSION \([0-9.]*\)$/  # VERSION \1/' "$work/refusals/CMakeLists.txt"
+set_up "committing a project() without its VERSION line" git -C \
+  "$work/refusals" commit --quiet -am "no version"
+releases refuses-without-a-version-line refusals "$day_after" 1 \
+  "CMakeLists.txt's project() has no 'VERSION X.Y.Z' line" "$next"
 sources nothing-to-release ""
 releases refuses-with-nothing-unreleased nothing-to-release "$day_after" 1 "CHANGELOG.md lists \
 no changes under '## Unreleased'" "$next"

@@ -127,8 +127,11 @@ commit_all "$work/clone/sortdemo" "@$(($(<"$work/set-up.out") + 22200)) +0000"
 package clone "$work/clone/sortdemo" 0022 env -u SOURCE_DATE_EPOCH TZ=UTC \
   LC_ALL=C
 
-# The release tarball, made in the clone's build tree.
-mkdir -p "$work/source-package"
+# The release tarball, made in the clone's build tree, from a clone that
+# also has the trees of the scripts (build/) as a user's would: it holds
+# the tracked files alone.
+mkdir -p "$work/clone/sortdemo/build/default" "$work/source-package"
+echo "a user's tree" >"$work/clone/sortdemo/build/default/CMakeCache.txt"
 set_up "making the source package" "$cpack" -B "$work/source-package" \
   --config "$work/clone/sortdemo/build-clone/CPackSourceConfig.cmake"
 tarballs=("$work"/source-package/sortdemo-*.tar.gz)

@@ -7,7 +7,9 @@
 # build prefix that another user can write; a build tree below a shared
 # prefix that another user made first; a fresh-machine cache that another
 # user made first, where root would extract and run that user's machine.
-# A sticky prefix that all may write, such as /tmp, is taken. The scripts
+# A relative build prefix is refused. A sticky prefix that all may write,
+# such as /tmp, is taken, and so is one that this user's own group may
+# write. The scripts
 # are run from a copy of the checkout (scripts/build-tree.sh and
 # scripts/fresh-machine.sh, with stand-ins for mmdebstrap and bwrap that
 # fail, so that nothing is built where a check is missing).
@@ -50,6 +52,17 @@ expect prefix-that-others-can-write 2 "$work/empty" "sortdemo: the build \
 trees' directory: $work/open can be written by other users (mode 0777); \
 refusing to use it
 "
+build_tree "$plain" SORTDEMO_BUILD_PREFIX=relative/prefix
+expect relative-prefix 2 "$work/empty" "sortdemo: SORTDEMO_BUILD_PREFIX \
+must be an absolute path, not 'relative/prefix'
+"
+# A prefix that this user's own group may write is taken.
+mkdir "$work/own-group"
+chgrp "$(id -g)" "$work/own-group"
+chmod 0775 "$work/own-group"
+printf '%s\n' "$work/own-group$plain/build" >"$work/own-group-root"
+build_tree "$plain" SORTDEMO_BUILD_PREFIX="$work/own-group"
+expect own-group-prefix-is-taken 0 "$work/own-group-root" "$nothing"
 mkdir "$work/sticky"
 chmod 1777 "$work/sticky"
 printf '%s\n' "$work/sticky$plain/build" >"$work/sticky-root"
