@@ -273,6 +273,11 @@ interrupted() {
     set_up_failed "$name: the stand-in never ran" "$work/out" "$work/err"
   fi
   hung=$(<"$work/marker")
+  # The run that holds the trees names itself in the lock.
+  if [[ $(cat "$checkout/build/.lock" 2>/dev/null) != "$pid" ]]; then
+    fail_case "$name-lock" "the trees' lock does not name the run ($pid): \
+$(cat "$checkout/build/.lock" 2>/dev/null)"
+  fi
   kill "-$signal" "$pid"
   status=0
   wait "$pid" || status=$?
