@@ -15,11 +15,11 @@ object=$SORTDEMO_BUILD_DIR/main.o
 if [[ $SORTDEMO_GENERATOR == *Multi-Config* ]]; then
   object=$SORTDEMO_BUILD_DIR/$SORTDEMO_BUILD_TYPE/main.o
 fi
-if [[ -f $object ]]; then
+if [[ -f $object && $SORTDEMO_OBJECT_FILE == "$object" ]]; then
   echo "ok   at-the-top-of-the-tree"
 else
-  fail_case at-the-top-of-the-tree "there is no $object (the build put it \
-in ${SORTDEMO_OBJECT_FILE:-no place named})"
+  fail_case at-the-top-of-the-tree "the build puts main.o in \
+${SORTDEMO_OBJECT_FILE:-no place named}, not $object"
   object=$SORTDEMO_OBJECT_FILE
 fi
 
