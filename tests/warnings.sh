@@ -17,7 +17,7 @@ compile_commands.json"
 fi
 # The command that compiles main.cpp into the object module main (the
 # test programs compile main.cpp too, in their own directories).
-command=$(awk '/"command":/ && /[ \/]CMakeFiles\/main\.dir\/main\.cpp\.o /' \
+command=$(awk '/"command":/ && /[ \/]CMakeFiles\/main\.dir\/main\.cpp\.o[ "]/' \
   "$commands")
 if [[ -z $command ]]; then
   set_up_failed "$commands has no command that compiles main.cpp for main"
@@ -29,7 +29,7 @@ if [[ $SORTDEMO_CUDA == 1 ]]; then
   host_flags=$(grep -o -e '-Xcompiler=[^ "]*' <<<"$command" | tr '\n' ',')
   command=" ${host_flags//,/ } "
   flags=(-Wall -Wextra -Wconversion -Wsign-conversion -Wformat=2)
-  if [[ $SORTDEMO_MAIN_COMPILER != *" with Clang "* ]]; then
+  if [[ $SORTDEMO_MAIN_COMPILER != *" with clang "* ]]; then
     flags+=(-Wshadow)
   fi
 fi
