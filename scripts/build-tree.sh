@@ -9,8 +9,9 @@
 # Sourced, not run; sets checkout_dir and build_root (where the trees go),
 # and ends the sourcing script where the prefix is not an absolute path,
 # where a path has a character that CMake cannot take, or where the trees'
-# directory is not safe (scripts/safe-paths.sh); defines lock_build_root
-# and fit_tree.
+# directory is not safe (scripts/safe-paths.sh), and where a Thrust or CUDA
+# compiler that the environment names is not; defines lock_build_root,
+# use_compiler_cache and fit_tree.
 
 checkout_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
 if [[ -n ${SORTDEMO_BUILD_PREFIX:-} && ${SORTDEMO_BUILD_PREFIX:0:1} != / ]]; then
@@ -22,29 +23,90 @@ fi
 source "$checkout_dir/scripts/safe-paths.sh"
 refuse_unsplittable_path "the checkout's path" "$checkout_dir"
 refuse_unsplittable_path SORTDEMO_BUILD_PREFIX "${SORTDEMO_BUILD_PREFIX:-}"
+# Root runs what the checkout holds (its CMakeLists.txt, its scripts):
+# one that another user can change is refused.
+if ((EUID == 0)); then
+  refuse_unsafe_path "the checkout" "$checkout_dir"
+fi
+# The prefix as the check resolved it, which CMake then takes (the presets
+# read SORTDEMO_BUILD_PREFIX), so that no link in it can be swapped
+# between the check and the build.
+if [[ -n ${SORTDEMO_BUILD_PREFIX:-} ]]; then
+  refuse_unsafe_path SORTDEMO_BUILD_PREFIX "$SORTDEMO_BUILD_PREFIX"
+  export SORTDEMO_BUILD_PREFIX=$checked_path
+fi
 build_root=${SORTDEMO_BUILD_PREFIX:-}$checkout_dir/build
 # A tree that another user made or can change would have this user run
 # that user's code (its cmake_install.cmake, through sudo as root), and a
 # link planted in it would have this user write where that user chose.
 refuse_unsafe_path "the build trees' directory" "$build_root"
+# What CMake runs from the environment: a Thrust's CMake package, a CUDA
+# compiler and its host compiler (a bare name, as PATH finds it).
+for variable in Thrust_DIR CUDACXX CUDAHOSTCXX; do
+  if [[ -n ${!variable:-} ]]; then
+    named=${!variable}
+    if [[ $named != */* ]]; then
+      named=$(command -v -- "$named" || true)
+    fi
+    if [[ -n $named ]]; then
+      refuse_unsafe_path "$variable" "$named"
+    fi
+  fi
+done
+unset variable named
 
-# lock_build_root [WAITER...]: holds the trees for this script until it
-# ends, so that two runs on one checkout's trees (two CI jobs, a second
-# terminal) never build in one tree at once: a second run says which run
-# (its pid) has them, and waits, through WAITER where one is given (the
-# test command's run_child, so that a signal still ends the wait).
+# lock_build_root: holds the trees for this script until it ends, so that
+# two runs on one checkout's trees (two CI jobs, a second terminal) never
+# build in one tree at once: a second run says which run (its pid) has
+# them, and waits (in the background and waited for, so that a signal's
+# trap still runs at once). The lock is a file only this user can open,
+# in a directory only this user can write, whose pid is written through
+# the descriptor that holds it; build_lock_fd names that descriptor, which
+# the scripts close for the commands they start, so that none keeps the
+# lock after the run. The trees' directory is checked once the lock is
+# held, and build_root is then its checked path.
 lock_build_root() {
-  mkdir -p "$build_root"
+  (umask 022 && mkdir -p "$build_root")
   refuse_unsafe_path "the build trees' directory" "$build_root"
   local lock=$build_root/.lock holder
-  exec {build_lock_fd}>>"$lock"
+  (umask 077 && : >>"$lock")
+  chmod 0600 "$lock"
+  exec {build_lock_fd}<>"$lock"
   if ! flock --nonblock "$build_lock_fd"; then
-    holder=$(cat "$lock")
+    holder=$(tr -d ' \n' <"$lock")
     echo "sortdemo: another run (pid ${holder:-unknown}) is using the trees" \
       "in $build_root; waiting for it to end"
-    "$@" flock "$build_lock_fd"
+    flock "$build_lock_fd" &
+    wait "$!"
   fi
-  echo "$$" >"$lock"
+  # From the start of the file, padded so that no digit of a longer pid
+  # before it is left.
+  printf '%-20s\n' "$$" >&"$build_lock_fd"
+  refuse_unsafe_path "the build trees' directory" "$build_root"
+  build_root=$checked_path
+}
+
+# use_compiler_cache: where ccache is installed and no launcher is named,
+# exports it as the compiler launcher, unless its cache directory (ccache
+# -k cache_dir) fails the path check: a cache that another user can change
+# would have every compile run what that user put there (ccache.conf's
+# prefix_command), so the builds then go without it, and one line says
+# why.
+use_compiler_cache() {
+  local cache_dir unsafe
+  if ! command -v ccache >/dev/null; then
+    return
+  fi
+  cache_dir=$(ccache -k cache_dir 2>/dev/null || true)
+  if [[ -z $cache_dir ]]; then
+    echo "sortdemo: building without ccache: it names no cache directory"
+  elif ! unsafe=$( (refuse_unsafe_path "the compiler cache" "$cache_dir") \
+    2>&1); then
+    echo "sortdemo: building without ccache: ${unsafe#sortdemo: }"
+  else
+    export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}
+    export CMAKE_CUDA_COMPILER_LAUNCHER=${CMAKE_CUDA_COMPILER_LAUNCHER:-ccache}
+  fi
 }
 
 # fit_tree TREE PRESET: removes TREE, saying why in one line, where it is

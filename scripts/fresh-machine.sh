@@ -34,7 +34,9 @@
 # command's whole output is kept in the run's directory, which the last
 # line names.
 # For maintainers: it needs root and the package mirror, and is not part of
-# the test command.
+# the test command. A fresh machine is no sandbox: its commands run as root
+# on this kernel, with this machine's pid and network namespaces, so what
+# it runs (--script too) is as trusted as what root runs here.
 #
 # usage: scripts/fresh-machine.sh RELEASE
 #          [--cuda-toolkit|--debian-cuda-toolkit] [--arch ARCH]
@@ -111,7 +113,15 @@ while (($# > 0)); do
     if (($# == 0)) || [[ ! -f $1 ]]; then
       usage
     fi
-    user_script=$(readlink -f "$1")
+    # Checked and copied as it is read: root runs it, so a file that
+    # another user could change, or swap through a link, is refused, and
+    # what runs is the copy, which no one else can reach.
+    # shellcheck source=safe-paths.sh
+    source "$repository/scripts/safe-paths.sh"
+    refuse_unsafe_path "--script" "$1"
+    user_script=$(mktemp)
+    trap 'rm -f "$user_script"' EXIT
+    cp -- "$checked_path" "$user_script"
     shift
     ;;
   --after) after=true ;;
@@ -163,9 +173,11 @@ fi
 source "$repository/scripts/safe-paths.sh"
 cache=${SORTDEMO_FRESH_CACHE:-/var/cache/sortdemo-fresh}
 refuse_unsafe_path SORTDEMO_FRESH_CACHE "$cache"
+cache=$checked_path
 mkdir -p "$cache"
 chmod 0700 "$cache"
 refuse_unsafe_path SORTDEMO_FRESH_CACHE "$cache"
+cache=$checked_path
 # host_install PACKAGE...: installs packages on this machine, one run at a
 # time (apt refuses a second at once rather than wait).
 host_install() {

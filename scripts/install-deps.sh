@@ -59,10 +59,12 @@ build) ;;
 test)
   # ccache: the test command's compiler cache, so that a second run
   # compiles nothing it compiled before. devscripts: hardening-check, which
-  # judges the distribution's build that BUILDING.md shows.
+  # judges the distribution's build that BUILDING.md shows. acl: getfacl,
+  # with which the scripts read a directory's ACL (scripts/safe-paths.sh),
+  # and setfacl, with which the tests give one.
   packages+=(binutils coreutils clang clang-format clang-tidy cppcheck
     valgrind lintian time shellcheck strace bsdutils faketime ccache
-    devscripts)
+    devscripts acl)
   if [[ " ${packages[*]} " != *" ninja-build "* ]]; then
     packages+=(ninja-build) # the test generators
   fi

@@ -44,7 +44,6 @@ export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 scripts/install-deps.sh build
 source scripts/build-tree.sh
-# shellcheck disable=SC2119 # it waits for another run in the foreground
 lock_build_root
 tree=$build_root/default
 if [[ -n ${Thrust_DIR:-} ]]; then
@@ -53,8 +52,10 @@ else
   thrust=(-UThrust_DIR)
 fi
 fit_tree "$tree" default
-cmake --preset default "${thrust[@]}"
-cmake --build --preset default --target sortdemo main_object documents
+# The trees' lock is closed for each command, so that none keeps it.
+cmake --preset default "${thrust[@]}" {build_lock_fd}>&-
+cmake --build --preset default --target sortdemo main_object documents \
+  {build_lock_fd}>&-
 # The program where the build put it (in a multi-configuration tree, under
 # its build type's directory), as the build's facts say.
 source scripts/build-facts.sh
@@ -64,4 +65,4 @@ then
   echo "sortdemo: the build in $tree names no program in its facts" >&2
   exit 1
 fi
-"${facts[SORTDEMO_PROGRAM]}"
+"${facts[SORTDEMO_PROGRAM]}" {build_lock_fd}>&-

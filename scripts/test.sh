@@ -141,9 +141,15 @@ export LC_ALL=C
 # once rather than when the command ends, with SIGINT's default action
 # given back (bash ignores it in a background command, and make would then
 # too) and this script's standard input (for sudo's prompt).
+# Once the trees' lock is held, its descriptor is closed for the command,
+# so that nothing the run starts keeps the lock after it.
 exec {stdin_fd}<&0
 run_child() {
-  env --default-signal=INT,QUIT "$@" <&"$stdin_fd" &
+  if [[ -n ${build_lock_fd:-} ]]; then
+    env --default-signal=INT,QUIT "$@" <&"$stdin_fd" {build_lock_fd}>&- &
+  else
+    env --default-signal=INT,QUIT "$@" <&"$stdin_fd" &
+  fi
   wait "$!"
 }
 
@@ -202,7 +208,7 @@ trap 'on_signal TERM 15' TERM
 
 run_child "${install[@]}"
 source scripts/build-tree.sh
-lock_build_root run_child
+lock_build_root
 # A tree is configured again, not anew, so that a second run rebuilds
 # nothing that has not changed: what the run sets is set every time (the
 # presets' settings, and the scale, or its removal where none is given).
@@ -210,17 +216,18 @@ configure_settings=(-USORTDEMO_TEST_TIME_SCALE)
 if [[ -n ${SORTDEMO_TEST_TIME_SCALE:-} ]]; then
   configure_settings=(-DSORTDEMO_TEST_TIME_SCALE="$SORTDEMO_TEST_TIME_SCALE")
 fi
-# A compiler cache, where installed, serves every build of the run, the
-# tests' own copies too (tests/lib.sh), unless a launcher is named.
-if command -v ccache >/dev/null; then
-  export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}
-  export CMAKE_CUDA_COMPILER_LAUNCHER=${CMAKE_CUDA_COMPILER_LAUNCHER:-ccache}
-fi
+# A compiler cache, where installed and safe, serves every build of the
+# run, the tests' own copies too (tests/lib.sh), unless a launcher is
+# named (scripts/build-tree.sh).
+use_compiler_cache
 
 # Why a configuration is not built here; empty when it is. A preset
 # with cuda in its name is built with the CUDA toolkit, whose nvcc every
 # configure step and the benchmark are given as CUDACXX.
 source scripts/find-cuda-toolkit.sh
+if [[ -n $cuda_nvcc ]]; then
+  refuse_unsafe_path "the CUDA toolkit's nvcc" "$cuda_nvcc"
+fi
 work_dir=$(mktemp -d)
 trap 'rm -rf "$work_dir"' EXIT
 skip_reason() {

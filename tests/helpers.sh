@@ -80,4 +80,26 @@ helper_case no-build-tree 99 "FAIL helper: no build tree to test: \
 SORTDEMO_BUILD_DIR is not set (ctest --test-dir BUILD_TREE sets it)
 " 'uses_build_tree; echo not reached'
 
+# Another user's uid lies outside every subordinate range: the ranges of
+# a table are found, and the uid that give_to_another_user takes (as root)
+# is past one that covers where it starts.
+helper_case subordinate-ranges 0 $'in\nout\n' \
+  'printf "eve:100000:65536\n" >"$work/subuid"
+  SORTDEMO_SUBID_FILES=$work/subuid
+  if in_subordinate_range 100000; then echo in; fi
+  if ! in_subordinate_range 165536; then echo out; fi'
+if (($(id -u) == 0)) && command -v setpriv >/dev/null; then
+  helper_case other-user-outside-subordinate-ranges 0 $'outside\n' \
+    'printf "eve:1500000000:600000000\n" >"$work/subuid"
+    SORTDEMO_SUBID_FILES=$work/subuid
+    mkdir "$work/given"
+    give_to_another_user "$work/given" >/dev/null
+    if (($(stat --format=%u "$work/given") >= 2100000000)); then
+      echo outside
+    fi'
+else
+  skip_cases other-user-outside-subordinate-ranges "acting as another \
+user needs root and setpriv"
+fi
+
 finish

@@ -260,12 +260,16 @@ give_to_another_user() {
   elif ! command -v setpriv >/dev/null; then
     no_other_user="setpriv is not installed"
   else
-    # Below 2^31, which setpriv reads as a signed long on 32-bit machines.
+    # Below 2^31, which setpriv reads as a signed long on 32-bit machines,
+    # and outside every subordinate range of /etc/subuid and /etc/subgid,
+    # whose user could otherwise act as that uid in a user namespace.
     id=$((1500000000 + $$ % 100000 * 1000))
     while getent passwd "$id" >/dev/null || getent group "$id" >/dev/null ||
+      in_subordinate_range "$id" ||
       grep -qs "^Uid:.*[[:space:]]$id\([[:space:]]\|$\)" /proc/[0-9]*/status
     do
-      id=$((id + 1))
+      id=$((${range_end:-$id} + 1))
+      range_end=""
     done
     mkdir -p "$1/home"
     if ! chown -R "$id:$id" "$1" 2>"$work/enter.err"; then
@@ -307,6 +311,23 @@ $(sed -n '1s/^/: /p' "$work/enter.err")"
       as_a_sudo_user=()
     fi
   fi
+}
+
+# in_subordinate_range ID: whether ID lies in a range that /etc/subuid or
+# /etc/subgid (or the files SORTDEMO_SUBID_FILES names, for the test of
+# this) gives a user: "NAME:FIRST:COUNT" a line.
+# Sets range_end to the last id of the range where it does.
+in_subordinate_range() {
+  local file
+  range_end=""
+  for file in ${SORTDEMO_SUBID_FILES:-/etc/subuid /etc/subgid}; do
+    if [[ -r $file ]] && range_end=$(awk -F: -v id="$1" '
+        $2 <= id && id < $2 + $3 { print $2 + $3 - 1; found = 1; exit }
+        END { exit !found }' "$file"); then
+      return 0
+    fi
+  done
+  return 1
 }
 
 # check_tracked_files CHECK FAILURE PATTERN...: runs the command CHECK FILE,

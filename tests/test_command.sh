@@ -274,7 +274,8 @@ interrupted() {
   fi
   hung=$(<"$work/marker")
   # The run that holds the trees names itself in the lock.
-  if [[ $(cat "$checkout/build/.lock" 2>/dev/null) != "$pid" ]]; then
+  if [[ $(tr -d ' \n' <"$checkout/build/.lock" 2>/dev/null) != "$pid" ]]
+  then
     fail_case "$name-lock" "the trees' lock does not name the run ($pid): \
 $(cat "$checkout/build/.lock" 2>/dev/null)"
   fi
