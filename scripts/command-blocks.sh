@@ -14,7 +14,10 @@
 # starts it and stops at the first that fails, naming it, so that the
 # documents are proved as typed: scripts/fresh-machine.sh RELEASE --script
 # FILE runs it on a fresh machine (HACKING.md, "Proving a change"), and the
-# test command_blocks checks that it and each block parse.
+# test command_blocks checks that it and each block parse. A document
+# whose block holds the line that ends a block's text in the script, or
+# whose cpp block is saved under a name that is no plain relative path, is
+# refused, and every name the script holds is quoted.
 #
 # usage: scripts/command-blocks.sh FILE.md...
 
@@ -30,6 +33,71 @@ for file in "$@"; do
   fi
 done
 
+# Each block's lines go in a quoted here-document, so nothing of them is
+# expanded before the block runs.
+blocks_of() {
+  awk -v file="$1" '
+    # quoted(TEXT): TEXT as one word of bash, in single quotes.
+    function quoted(text) {
+      gsub(/\047/, "\047\\\047\047", text)
+      return "\047" text "\047"
+    }
+    # A fence may be indented, as a block in a list item is; its lines
+    # lose that indent.
+    /^ *<!-- command-blocks: needs .* -->$/ {
+      needs = $0
+      sub(/^ *<!-- command-blocks: needs /, "", needs)
+      sub(/ -->$/, "", needs)
+      needed_at = NR + 1
+      next
+    }
+    !inside && /^ *```(sh|cpp)$/ {
+      indent = index($0, "`") - 1
+      inside = substr($0, indent + 4); start = NR; text = ""
+      condition = needed_at == NR ? " " quoted(needs) : ""
+      next
+    }
+    inside && /^ *```$/ {
+      where = file ":" start + 1
+      if (inside == "sh") {
+        printf "block %s%s <<'"'"'SORTDEMO_BLOCK'"'"'\n%sSORTDEMO_BLOCK\n",
+          quoted(where), condition, text
+      } else if (split(text, lines, "\n") && lines[1] ~ /^\/\/ [^ ]+$/) {
+        # The name a block is saved as: a plain relative path, of letters,
+        # digits and ._-/ alone, that does not leave the checkout.
+        name = substr(lines[1], 4)
+        if (name !~ /^[A-Za-z0-9._][A-Za-z0-9._\/-]*$/ || name ~ /(^|\/)\.\.(\/|$)/) {
+          print where ": the block is saved as \047" name "\047, which is no \
+plain relative path" > "/dev/stderr"
+          failed = 1; exit 1
+        }
+        printf "echo %s\n", quoted("command-blocks: " where " saved as " name)
+        printf "cat >%s <<'"'"'SORTDEMO_BLOCK'"'"'\n%sSORTDEMO_BLOCK\n",
+          quoted(name), text
+      }
+      inside = ""
+      next
+    }
+    # A line that would end the block'"'"'s here-document early, so that
+    # the rest of it ran as the script'"'"'s own, is refused.
+    inside && substr($0, indent + 1) == "SORTDEMO_BLOCK" {
+      print file ":" NR ": a line of the block is SORTDEMO_BLOCK, which ends \
+its text in the script" > "/dev/stderr"
+      failed = 1; exit 1
+    }
+    inside { text = text substr($0, indent + 1) "\n" }
+    END {
+      if (failed) exit 1
+      if (inside) { print file ": a code block does not end" > "/dev/stderr"; exit 1 }
+    }
+  ' "$1"
+}
+
+# The blocks' script is made whole before any of it is written, so that a
+# refused document leaves nothing to run.
+body=$(for file in "$@"; do
+  blocks_of "$file"
+done)
 cat <<'EOF'
 #!/usr/bin/env bash
 # The command blocks of the documents, typed in order (written by
@@ -59,46 +127,5 @@ block() {
   eval "$text" <&3
 }
 EOF
-# Each block's lines go in a quoted here-document, so nothing of them is
-# expanded before the block runs.
-for file in "$@"; do
-  awk -v file="$file" '
-    # quoted(TEXT): TEXT as one word of bash, in single quotes.
-    function quoted(text) {
-      gsub(/\047/, "\047\\\047\047", text)
-      return "\047" text "\047"
-    }
-    # A fence may be indented, as a block in a list item is; its lines
-    # lose that indent.
-    /^ *<!-- command-blocks: needs .* -->$/ {
-      needs = $0
-      sub(/^ *<!-- command-blocks: needs /, "", needs)
-      sub(/ -->$/, "", needs)
-      needed_at = NR + 1
-      next
-    }
-    !inside && /^ *```(sh|cpp)$/ {
-      indent = index($0, "`") - 1
-      inside = substr($0, indent + 4); start = NR; text = ""
-      condition = needed_at == NR ? " " quoted(needs) : ""
-      next
-    }
-    inside && /^ *```$/ {
-      if (inside == "sh") {
-        printf "block %s:%d%s <<'"'"'SORTDEMO_BLOCK'"'"'\n%sSORTDEMO_BLOCK\n",
-          file, start + 1, condition, text
-      } else if (split(text, lines, "\n") && lines[1] ~ /^\/\/ [^ ]+$/) {
-        name = substr(lines[1], 4)
-        printf "echo \"command-blocks: %s:%d saved as %s\"\n", file,
-          start + 1, name
-        printf "cat >%s <<'"'"'SORTDEMO_BLOCK'"'"'\n%sSORTDEMO_BLOCK\n",
-          name, text
-      }
-      inside = ""
-      next
-    }
-    inside { text = text substr($0, indent + 1) "\n" }
-    END { if (inside) { print file ": a code block does not end" > "/dev/stderr"; exit 1 } }
-  ' "$file"
-done
+printf '%s\n' "$body"
 echo 'echo "command-blocks: every block ran"'

@@ -20,7 +20,7 @@ else
 fi
 
 for document in README.md BUILDING.md; do
-  if grep -q "^block $document:" "$work/blocks.sh"; then
+  if grep -q "^block '$document:" "$work/blocks.sh"; then
     echo "ok   $document-has-blocks"
   else
     fail_case "$document-has-blocks" "no command block of $document was found"
@@ -37,5 +37,29 @@ while read -r path; do
     fail_case "names-$path" "a command block names $path, which is not there"
   fi
 done <"$work/named"
+
+# A document's text is never taken for the script's own: a block that
+# holds the line ending its text, or a cpp block saved under a name that is
+# no plain relative path (a command in it, a path out of the checkout), is
+# refused, naming the line; a name with a quote is written quoted.
+refuses() {
+  local name=$1 message=$2 text=$3
+  printf '# A document\n\n%s' "$text" >"$work/$name.md"
+  run scripts/command-blocks.sh "$work/$name.md"
+  expect "$name" 1 "$work/empty" "$work/$name.md:$message"$'\n'
+}
+: >"$work/empty"
+#       case                  message                              document
+refuses block-ends-its-text   "5: a line of the block is SORTDEMO_BLOCK, \
+which ends its text in the script" $'```sh\necho a\nSORTDEMO_BLOCK\necho b\n```\n'
+refuses command-in-a-name     "4: the block is saved as 'out\$(id).cpp', \
+which is no plain relative path" $'```cpp\n// out$(id).cpp\nint x;\n```\n'
+refuses name-out-of-the-checkout "4: the block is saved as '../x.cpp', \
+which is no plain relative path" $'```cpp\n// ../x.cpp\nint x;\n```\n'
+printf '# A document\n\n```sh\necho "it'"'"'s"\n```\n' >"$work/quote.md"
+set_up "writing a block with a quote" scripts/command-blocks.sh \
+  "$work/quote.md"
+run bash -c 'cd "$1" && bash "$2"' quote "$work" "$work/set-up.out"
+expect_message quoted-block-runs 0 "it's"
 
 finish
