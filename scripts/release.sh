@@ -3,7 +3,7 @@
 # Cuts a release in one step: from a clean checkout whose CHANGELOG.md
 # lists changes under "## Unreleased", sets VERSION in project() in
 # CMakeLists.txt and the README's version line, names that entry "## VERSION (DATE)" (with the time of
-# day where a release below it has that day), commits the two files, and
+# day where a release below it has that day), commits the three files, and
 # only then proves that commit: the test command's lint and default
 # configurations (the package, its changelog, the reproducible builds),
 # then what a clean clone of it makes, the release tarball and the
@@ -11,7 +11,8 @@
 # directory's release/ (build/release); with --fresh, the test command on
 # a fresh machine of every Debian release in scripts/debian-releases.txt
 # that has libthrust-dev (as root). A failed proof leaves
-# the commit, saying how to mend or drop it.
+# the commit, saying how to mend or drop it. Every refusal is decided
+# before any file is changed, and any git command that fails stops it.
 #
 # usage: scripts/release.sh [--fresh] [--no-proofs] VERSION [DATE]
 #   VERSION      X.Y.Z, above the version in project()
@@ -55,7 +56,12 @@ refuse() {
 if [[ ! $version =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]]; then
   refuse "the version is X.Y.Z"
 fi
-if [[ -n $(git status --porcelain) ]]; then
+# git must read the checkout: where it cannot (no .git, one it refuses),
+# nothing could be committed, so nothing is changed either.
+if ! changes=$(git status --porcelain 2>&1); then
+  refuse "git cannot read the checkout: ${changes%%$'\n'*}"
+fi
+if [[ -n $changes ]]; then
   refuse "the checkout has changes that are not committed (git status)"
 fi
 current=$(sed -n 's/^  VERSION \([0-9.]*\)$/\1/p' CMakeLists.txt)

@@ -7,7 +7,7 @@
 # below has that day, sets the README's version line, and commits the
 # files as "Release VERSION", which
 # the configure step's reader then reads as that release. It refuses,
-# changing nothing, a checkout with changes, a version not X.Y.Z or not
+# changing nothing, a tree that git cannot read, a checkout with changes, a version not X.Y.Z or not
 # above the project's, a project() without its VERSION line, a date in the future or not after the newest release, and a
 # changelog without unreleased changes. The clock is set with faketime to
 # a time after the newest release.
@@ -102,6 +102,23 @@ set_up "committing a project() without its VERSION line" git -C \
   "$work/refusals" commit --quiet -am "no version"
 releases refuses-without-a-version-line refusals "$day_after" 1 \
   "CMakeLists.txt's project() has no 'VERSION X.Y.Z' line" "$next"
+# A tree that git cannot read (a release tarball's) is refused, with
+# every file as it was.
+copy_tracked_files "$work/no-git"
+# shellcheck disable=SC2016 # the inner shell expands its own arguments
+set_up "summing the tree" bash -c 'cd "$1" && find . -type f -exec \
+  sha256sum {} + | sort' sums "$work/no-git"
+mv "$work/set-up.out" "$work/no-git.sums"
+run env GIT_CEILING_DIRECTORIES="$work" faketime "@$day_after" \
+  "$work/no-git/scripts/release.sh" --no-proofs "$next"
+expect_message refuses-without-git 1 "sortdemo: release $next: git cannot \
+read the checkout"
+# shellcheck disable=SC2016 # the inner shell expands its own arguments
+set_up "summing the tree again" bash -c 'cd "$1" && find . -type f -exec \
+  sha256sum {} + | sort' sums "$work/no-git"
+if ! cmp -s "$work/no-git.sums" "$work/set-up.out"; then
+  fail_case refuses-without-git-changes-nothing "the refusal changed files"
+fi
 sources nothing-to-release ""
 releases refuses-with-nothing-unreleased nothing-to-release "$day_after" 1 "CHANGELOG.md lists \
 no changes under '## Unreleased'" "$next"
