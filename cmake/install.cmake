@@ -68,14 +68,18 @@ if(NOT CMAKE_STRIP OR CMAKE_STRIP MATCHES "llvm-strip[^/]*$")
   endif()
 endif()
 
-# Each install rewrites its list of the files it put in place,
-# install_manifest.txt in the build tree, whole. It is removed first, which
-# the build tree's owner may do whoever owns it, so that a user's install
-# (--prefix ~/.local) after one through sudo does not fail on root's list.
-# Beside it, install_directories.txt lists the directories that the install
-# makes because they were not there, the deepest first, so that removing an
-# install can remove them too and no other; an install over an earlier one
-# keeps the earlier one's directories that lie on its own paths.
+# Each install to the system or a prefix (not staged with DESTDIR, not a
+# package's component) rewrites its list of the files it put in place,
+# install_files.txt in the build tree, whole, which the README's removal
+# reads: CMake's own install_manifest.txt is rewritten by every install,
+# a staged one too, which would leave the real install with no list. The
+# list is removed first, which the build tree's owner may do whoever owns
+# it, so that a user's install (--prefix ~/.local) after one through sudo
+# does not fail on root's list. Beside it, install_directories.txt lists
+# the directories that the install makes because they were not there, the
+# deepest first, so that removing an install can remove them too and no
+# other; an install over an earlier one keeps the earlier one's
+# directories that lie on its own paths.
 set(sortdemo_install_dirs
     "${CMAKE_INSTALL_BINDIR}" "${SORTDEMO_INSTALL_OBJECT_DIR}"
     "${CMAKE_INSTALL_MANDIR}/man1" "${CMAKE_INSTALL_DOCDIR}")
@@ -98,7 +102,7 @@ install(
   ALL_COMPONENTS)
 # An install prefix or DESTDIR with a ';' or a newline would be split
 # into other paths by the install's own lists and by the README's removal,
-# which reads install_manifest.txt a line a path: it is refused before
+# which reads install_files.txt a line a path: it is refused before
 # anything is put in place. Then the directories that the install is about
 # to make are noted, for their mode at its end.
 install(
@@ -124,13 +128,15 @@ install(
   CODE [[
   cmake_policy(PUSH)
   cmake_policy(VERSION 3.25)
-  if(CMAKE_INSTALL_COMPONENT)
-    set(sortdemo_manifest "install_manifest_${CMAKE_INSTALL_COMPONENT}.txt")
-    set(sortdemo_made "install_directories_${CMAKE_INSTALL_COMPONENT}.txt")
-  else()
-    set(sortdemo_manifest install_manifest.txt)
-    set(sortdemo_made install_directories.txt)
+  set(sortdemo_manifest install_files.txt)
+  set(sortdemo_made install_directories.txt)
+  # CMake's own list, which every install writes at its end, goes first, so
+  # that another user's (root's through sudo) does not fail this one.
+  if(NOT CMAKE_INSTALL_COMPONENT)
+    file(REMOVE "${sortdemo_tree}/install_manifest.txt")
   endif()
+  # A staged install and a component's leave the lists as they are.
+  if(NOT CMAKE_INSTALL_COMPONENT AND "$ENV{DESTDIR}" STREQUAL "")
   # The list names one install alone, and the README's removal reads it:
   # an install elsewhere while the last one's files are still in place
   # would leave those with no list. So it is refused, naming a file of
@@ -139,9 +145,7 @@ install(
   # removed through sudo). A staged install (DESTDIR, as packagers and the
   # tests make them) and a package's (a component's, cpack's) are not held
   # back: they are not removed by the list.
-  if(NOT CMAKE_INSTALL_COMPONENT
-     AND "$ENV{DESTDIR}" STREQUAL ""
-     AND EXISTS "${sortdemo_tree}/${sortdemo_manifest}")
+  if(EXISTS "${sortdemo_tree}/${sortdemo_manifest}")
     execute_process(
       COMMAND "${CMAKE_COMMAND}" -E cat "${sortdemo_tree}/${sortdemo_manifest}"
       RESULT_VARIABLE sortdemo_unread
@@ -192,6 +196,7 @@ install(
   endif()
   file(REMOVE "${sortdemo_tree}/${sortdemo_made}")
   file(WRITE "${sortdemo_tree}/${sortdemo_made}" "${sortdemo_missing}")
+  endif()
   cmake_policy(POP)
 ]])
 install(TARGETS sortdemo RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
@@ -233,7 +238,8 @@ sortdemo_build_fact(SORTDEMO_INSTALL_OBJECT_DIR
 sortdemo_build_fact(SORTDEMO_MAN_PAGE "${SORTDEMO_MAN_PAGE}")
 
 # Once every file is in place, the directories the install made get the
-# mode above: a deferred call, so that it comes after every install rule.
+# mode above, and the list of files is written: a deferred call, so that it
+# comes after every install rule.
 cmake_language(
   DEFER
   DIRECTORY
@@ -247,5 +253,11 @@ cmake_language(
       file(CHMOD "${dir}" DIRECTORY_PERMISSIONS ${sortdemo_mode})
     endif()
   endforeach()
+  # The list of the files that this install put in place, once all are.
+  if(NOT CMAKE_INSTALL_COMPONENT AND "$ENV{DESTDIR}" STREQUAL "")
+    list(JOIN CMAKE_INSTALL_MANIFEST_FILES "\n" sortdemo_files)
+    file(REMOVE "${sortdemo_tree}/install_files.txt")
+    file(WRITE "${sortdemo_tree}/install_files.txt" "${sortdemo_files}\n")
+  endif()
 ]]
   ALL_COMPONENTS)

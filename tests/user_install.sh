@@ -4,6 +4,8 @@
 # with sudo builds, installs through sudo under the umask 077 (every
 # directory the install makes is 0755 all the same, every file 0644 or
 # 0755), and removes that install with the README's two commands as typed;
+# a staged install (DESTDIR) between an install and its removal changes
+# nothing of what the removal removes;
 # an install below a prefix of the user's own is refused while root's is
 # in place again, and once root's is removed, the user installs there over
 # root's lists in the tree, and the README's commands without sudo remove
@@ -35,7 +37,7 @@ SORTDEMO_INSTALL_PREFIX=/usr/local
 
 # The README's removal commands, as typed (with sudo) and without sudo.
 set_up "reading the README's removal commands" sed -n \
-  '/^sudo xargs .*install_\(manifest\|directories\)\.txt/p' \
+  '/^sudo xargs .*install_\(files\|directories\)\.txt/p' \
   "$source_dir/README.md"
 removal=$(<"$work/set-up.out")
 if [[ $(wc -l <<<"$removal") != 2 ]]; then
@@ -86,7 +88,7 @@ else
     -not -perm 0644 -not -perm 0755 \) \) -printf '%m %p\n'
   expect sudo-install-under-umask-077-is-readable-by-all 0 "$work/empty" \
     "$nothing"
-  cp "$tree/install_manifest.txt" "$work/system-manifest"
+  cp "$tree/install_files.txt" "$work/system-manifest"
   run "${as_a_sudo_user[@]}" bash -c 'cd "$1" && eval "$2"' remove \
     "$source" "$removal"
   expect_removed readme-removal-after-a-sudo-install-under-umask-077 \
@@ -121,9 +123,15 @@ run "${as_another_user[@]}" "$cmake" --install "$tree" --prefix \
 expect_message user-install-after-roots 0 "-- Installing: \
 $work/owned/home/.local/bin/sortdemo"
 expect_installed user-install-after-roots-is-whole "$work/owned/home/.local"
-cp "$tree/install_manifest.txt" "$work/user-manifest"
+cp "$tree/install_files.txt" "$work/user-manifest"
+# A staged install from the same tree (DESTDIR, as a package stages one)
+# leaves the real install's lists as they are, so the README's removal
+# still removes all of that install.
+set_up "staging an install from the same tree" "${as_another_user[@]}" \
+  env DESTDIR="$work/owned/staged" "$cmake" --install "$tree" --prefix /usr
 run "${as_another_user[@]}" bash -c 'cd "$1" && eval "$2"' remove \
   "$source" "$removal_without_sudo"
-expect_removed readme-removal "$work/owned/home/.local" "$work/user-manifest"
+expect_removed readme-removal-after-a-staged-install \
+  "$work/owned/home/.local" "$work/user-manifest"
 
 finish
