@@ -42,18 +42,19 @@ build_root=${SORTDEMO_BUILD_PREFIX:-}$checkout_dir/build
 refuse_unsafe_path "the build trees' directory" "$build_root"
 # What CMake runs from the environment: a Thrust's CMake package, a CUDA
 # compiler and its host compiler (a bare name, as PATH finds it).
-for variable in Thrust_DIR CUDACXX CUDAHOSTCXX; do
-  if [[ -n ${!variable:-} ]]; then
-    named=${!variable}
-    if [[ $named != */* ]]; then
-      named=$(command -v -- "$named" || true)
+refuse_unsafe_inputs() {
+  local variable path
+  for variable in Thrust_DIR CUDACXX CUDAHOSTCXX; do
+    path=${!variable:-}
+    if [[ -n $path && $path != */* ]]; then
+      path=$(command -v -- "$path" || true)
     fi
-    if [[ -n $named ]]; then
-      refuse_unsafe_path "$variable" "$named"
+    if [[ -n $path ]]; then
+      refuse_unsafe_path "$variable" "$path"
     fi
-  fi
-done
-unset variable named
+  done
+}
+refuse_unsafe_inputs
 
 # lock_build_root: holds the trees for this script until it ends, so that
 # two runs on one checkout's trees (two CI jobs, a second terminal) never
