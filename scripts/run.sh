@@ -12,7 +12,7 @@
 # the same tree still has for cmake --workflow --preset default.
 #
 # usage: scripts/run.sh [--help]
-#   --help                 print this usage
+#   --help, -h             print this usage
 #   Thrust_DIR=DIR         build with the Thrust whose thrust-config.cmake
 #                          is in DIR, for this run
 #   CMAKE_GENERATOR=NAME   build with that generator ("Ninja",
@@ -30,13 +30,18 @@ if [ -z "${BASH_VERSION:-}" ]; then
   exit 2
 fi
 set -euo pipefail
-if [[ ${1:-} == --help && $# == 1 ]]; then
+if [[ ${1:-} == --help || ${1:-} == -h ]] && (($# == 1)); then
   # The usage that this file's head gives, as it stands there.
   sed -n '/^# usage:/,/^$/s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"
   exit 0
 fi
 if (($# > 0)); then
-  echo "usage: scripts/run.sh [--help]" >&2
+  if [[ $1 == -* ]]; then
+    echo "sortdemo: unknown option '$1'; usage: scripts/run.sh [--help]" >&2
+  else
+    echo "sortdemo: scripts/run.sh takes no argument, not '$1'; usage:" \
+      "scripts/run.sh [--help]" >&2
+  fi
   exit 2
 fi
 cd "$(dirname "${BASH_SOURCE[0]}")/.."

@@ -22,7 +22,7 @@
 # waits for the first, naming its pid. The tests run in the C locale.
 #
 # usage: scripts/test.sh [--no-install] [CONFIGURATION...]
-#        scripts/test.sh --list | --help
+#        scripts/test.sh --list | --help | -h
 #   CONFIGURATION       run only these configurations (and the benchmark
 #                       of their programs); an unknown one is refused with
 #                       the list of them, before anything is installed
@@ -63,15 +63,26 @@ if ((${#configurations[@]} == 0)); then
   echo "sortdemo: CMakePresets.json names no workflow preset" >&2
   exit 1
 fi
-if [[ ${1:-} == --help && $# == 1 ]]; then
+usage="usage: scripts/test.sh [--no-install] [CONFIGURATION...] | --list | \
+--help"
+# misused WHAT: ends the run on words it does not take, naming them.
+misused() {
+  echo "sortdemo: $*; $usage" >&2
+  exit 2
+}
+case ${1:-} in
+--help | -h)
+  (($# == 1)) || misused "$1 takes nothing after it"
   # The usage that this file's head gives, as it stands there.
   sed -n '/^# usage:/,/^$/s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"
   exit 0
-fi
-if [[ ${1:-} == --list && $# == 1 ]]; then
+  ;;
+--list)
+  (($# == 1)) || misused "--list takes no configuration"
   printf '%s\n' "${configurations[@]}"
   exit 0
-fi
+  ;;
+esac
 install=(scripts/install-deps.sh)
 if [[ ${1:-} == --no-install ]]; then
   install+=(--no-install)
@@ -79,9 +90,7 @@ if [[ ${1:-} == --no-install ]]; then
 fi
 for argument in "$@"; do
   if [[ $argument == -* ]]; then
-    echo "usage: scripts/test.sh [--no-install] [CONFIGURATION...] |" \
-      "--list | --help" >&2
-    exit 2
+    misused "unknown option '$argument'"
   fi
   if [[ " ${configurations[*]} " != *" $argument "* ]]; then
     echo "sortdemo: no configuration '$argument'; the configurations are:" \
@@ -195,10 +204,13 @@ on_signal() {
   done
   below $$
   for pid in "${below[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
-  local finished=("${passed[@]}" "${failed[@]}")
-  local IFS=,
+  local finished=("${passed[@]}" "${failed[@]}") list=""
+  if ((${#finished[@]} > 0)); then
+    list=$(printf ', %s' "${finished[@]}")
+    list=${list#, }
+  fi
   echo "sortdemo: interrupted by SIG$1 while $running; finished:" \
-    "${finished[*]:-nothing}" >&2
+    "${list:-nothing}" >&2
   exit $((128 + $2))
 }
 passed=()
@@ -376,14 +388,19 @@ skipped=()
 measured=() # the configurations whose programs the benchmark measures
 skipped_tests=() # tests skipped inside a configuration that ran
 junit_files=()
+# Each step's heading carries its place among the steps: the
+# configurations, then the benchmark.
+steps=$((${#configurations[@]} + 1))
+step=0
 for configuration in "${configurations[@]}"; do
+  step=$((step + 1))
   reason=$(skip_reason "$configuration")
   if [[ -n $reason ]]; then
-    echo "==== $configuration: skipped: $reason"
+    echo "==== [$step/$steps] $configuration: skipped: $reason"
     skipped+=("$configuration ($reason)")
     continue
   fi
-  echo "==== $configuration"
+  echo "==== [$step/$steps] $configuration"
   tree=$build_root/$configuration
   junit=$tree/junit.xml
   # A test that skips itself leaves its reason in the tree's skipped-tests
@@ -421,7 +438,7 @@ for configuration in "${configurations[@]}"; do
     scale=$SORTDEMO_TEST_TIME_SCALE
   fi
   if [[ -n $scale ]]; then
-    took+=", timeouts x$scale"
+    took+=", time limits x$scale"
   fi
   if [[ -f $junit ]]; then
     awk -f scripts/junit-messages.awk "$junit" >"$work_dir/junit.xml"
@@ -457,15 +474,15 @@ for configuration in "${configurations[@]}"; do
   done
 done
 
-echo "==== benchmark"
 started=$SECONDS
 if [[ -n $no_valgrind_reason ]]; then
-  echo "==== benchmark: skipped: $no_valgrind_reason"
+  echo "==== [$steps/$steps] benchmark: skipped: $no_valgrind_reason"
   skipped+=("benchmark ($no_valgrind_reason)")
 elif ((${#measured[@]} == 0)); then
-  echo "==== benchmark: skipped: no configuration was built"
+  echo "==== [$steps/$steps] benchmark: skipped: no configuration was built"
   skipped+=("benchmark (no configuration was built)")
 else
+  echo "==== [$steps/$steps] benchmark"
   # Its output is kept too, for the reason of a run that checked nothing.
   running="running the benchmark"
   bench_status=0
@@ -485,6 +502,10 @@ fi
 
 echo
 echo "==== summary"
+if [[ " ${passed[*]} ${failed[*]} " == *", time limits x"* ]]; then
+  echo "(time limits xN: each test of that tree may take N times as long as" \
+    "on a native machine, as the tree measured this machine)"
+fi
 for configuration in "${passed[@]}"; do echo "passed:  $configuration"; done
 for configuration in "${failed[@]}"; do echo "FAILED:  $configuration"; done
 for configuration in "${skipped[@]}"; do echo "skipped: $configuration"; done

@@ -149,6 +149,17 @@ JUnit:   $junit/default/junit.xml
 JUnit:   $junit/lint/junit.xml
 checks: 2 passed, 0 failed, 1 skipped
 "
+# Each step has one heading, with its place among the steps.
+grep '^==== ' "$work/out" >"$work/headings" || true
+printf '%s\n' "==== [1/3] default" "==== [2/3] lint" \
+  "==== [3/3] benchmark: skipped: valgrind cannot run a program here: \
+valgrind: the stand-in runs nothing" "==== summary" >"$work/want-headings"
+if cmp -s "$work/want-headings" "$work/headings"; then
+  echo "ok   one-heading-a-step-with-its-place"
+else
+  fail_case one-heading-a-step-with-its-place "the headings differ:"
+  show_difference headings "$work/want-headings" "$work/headings"
+fi
 runs a-build-fails       1      "FAIL_BUILD=lint"   "default lint" \
   "passed:  default (N s)
 FAILED:  lint: build failed (N s)
@@ -219,6 +230,27 @@ if [[ -s $work/calls ]]; then
   cat "$work/calls"
 fi
 
+# Words the command does not take are named, in one line, before anything
+# runs; -h is --help.
+usage="usage: scripts/test.sh [--no-install] [CONFIGURATION...] | --list | \
+--help"
+: >"$work/empty"
+for row in "unknown-option|--foo|sortdemo: unknown option '--foo'; $usage" \
+  "list-takes-no-configuration|--list default|sortdemo: --list takes no \
+configuration; $usage"; do
+  IFS='|' read -r name words message <<<"$row"
+  read -ra words <<<"$words"
+  run "${in_stand_ins[@]}" "$checkout/scripts/test.sh" "${words[@]}"
+  expect "$name" 2 "$work/empty" "$message"$'\n'
+done
+run "${in_stand_ins[@]}" "$checkout/scripts/test.sh" -h
+claim_run h-is-help
+if ((status == 0)) && grep -q '^usage: scripts/test.sh' "$work/out"; then
+  echo "ok   h-is-help"
+else
+  fail_case h-is-help "-h exited $status and printed no usage"
+fi
+
 # A preset's tree made by hand is made anew, saying so.
 rm -rf "$checkout/build"
 mkdir -p "$checkout/build/default"
@@ -252,21 +284,23 @@ still_runs() {
   [[ ${line%% *} != Z ]]
 }
 
-# interrupted CASE SIGNAL STATUS SETTING LINE: starts the test command on
-# default and lint with SETTING (HANG_BUILD or HANG_TEST, whose stand-in
+# interrupted CASE SIGNAL STATUS SETTING CONFIGURATIONS LINE: starts the
+# test command on CONFIGURATIONS with SETTING (HANG_BUILD or HANG_TEST, whose stand-in
 # writes its pid to the marker once it runs), sends SIGNAL when the
 # stand-in runs, and checks the status, the run's last line on standard
 # error, and that the stand-in was ended.
 interrupted() {
-  local name=$1 signal=$2 want_status=$3 setting=$4 line=$5 pid hung
+  local name=$1 signal=$2 want_status=$3 setting=$4 line=$6 pid hung
+  local configurations
+  read -ra configurations <<<"$5"
   rm -rf "$checkout/build" "$work/marker"
   : >"$work/out"
   : >"$work/err"
   # SIGINT's default action given back: a background job starts with it
   # ignored, which bash could not then trap.
   env --default-signal=INT "${in_stand_ins[@]}" "$setting" \
-    "$checkout/scripts/test.sh" lint default >"$work/out" 2>"$work/err" \
-    </dev/null &
+    "$checkout/scripts/test.sh" "${configurations[@]}" >"$work/out" \
+    2>"$work/err" </dev/null &
   pid=$!
   if ! waits_for "$work/marker" .; then
     kill -KILL "$pid" 2>/dev/null || true
@@ -287,7 +321,7 @@ $(cat "$checkout/build/.lock" 2>/dev/null)"
   if ((status != want_status)); then
     fail_case "$name" "exit status $status, expected $want_status:"
     cat "$work/out" "$work/err"
-  elif [[ $(tail -n 1 "$work/err" | sed 's/(\([0-9]*\) s)/(N s)/') != "$line" ]]
+  elif [[ $(tail -n 1 "$work/err" | sed 's/(\([0-9]*\) s)/(N s)/g') != "$line" ]]
   then
     fail_case "$name" "standard error does not end '$line':"
     cat "$work/err"
@@ -298,11 +332,11 @@ $(cat "$checkout/build/.lock" 2>/dev/null)"
     echo "ok   $name"
   fi
 }
-interrupted sigint-while-building INT 130 HANG_BUILD=lint \
+interrupted sigint-while-building INT 130 HANG_BUILD=lint "lint default" \
   "sortdemo: interrupted by SIGINT while building lint; finished: nothing"
 interrupted sigterm-while-testing TERM 143 HANG_TEST=default \
-  "sortdemo: interrupted by SIGTERM while testing default; finished: \
-lint (N s)"
+  "lint gcc-thrust-system default" "sortdemo: interrupted by SIGTERM while \
+testing default; finished: lint (N s), gcc-thrust-system (N s)"
 
 # A second run waits for the run that holds the trees' lock, naming its
 # pid, and goes on once that run ends.
