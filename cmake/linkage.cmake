@@ -6,7 +6,8 @@
 #
 # Reads: SORTDEMO_STATIC, SORTDEMO_STATIC_LINKAGE, SORTDEMO_CUDA, the C++
 # toolchain. Sets: SORTDEMO_LINKAGE (static, static-pie, static-cxx or
-# dynamic) and its fact, through sortdemo_choose_linkage().
+# dynamic) and its fact, and for a self-contained program the fact
+# SORTDEMO_LINKAGE_REASON (why that one), through sortdemo_choose_linkage().
 #
 # A static program starts with far less work: no dynamic loader, no symbol
 # relocation. sortdemo uses no name service and no dlopen, so nothing it
@@ -166,9 +167,13 @@ so the usual one is taken")
       set(reason "this toolchain cannot link -static-pie")
     endif()
   endif()
-  message(STATUS "sortdemo: linked -${linkage}: ${reason}")
+  # The choice is a user's to see; its reason a maintainer's, at
+  # --log-level=VERBOSE and in the build's facts.
+  message(STATUS "sortdemo: linked -${linkage}")
+  message(VERBOSE "sortdemo: linked -${linkage} as ${reason}")
   set(SORTDEMO_LINKAGE
       "${linkage}"
       PARENT_SCOPE)
   sortdemo_build_fact(SORTDEMO_LINKAGE "${linkage}")
+  sortdemo_build_fact(SORTDEMO_LINKAGE_REASON "${reason}")
 endfunction()

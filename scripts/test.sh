@@ -468,7 +468,7 @@ for configuration in "${configurations[@]}"; do
     if [[ -f $record ]]; then
       test_name=$(basename "$record")
       while IFS= read -r line; do
-        skipped_tests+=("$configuration: $test_name ($line)")
+        skipped_tests+=("$configuration: $test_name: $line")
       done <"$record"
     fi
   done

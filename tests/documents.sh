@@ -78,11 +78,11 @@ and wrote:"
 done
 
 # shape LINE: LINE with each word that holds a digit or a slash (versions,
-# paths) as X, and a linkage's name and reason as L.
+# paths) as X, and a linkage's name as L.
 shape() {
   # shellcheck disable=SC2016 # the backquotes are the documents', not commands
   sed -E -e 's#[^ ()`]*[0-9/][^ ()`]*#X#g' \
-    -e 's#^(-- sortdemo: linked) -[a-z-]+: .*#\1 L#' <<<"$1"
+    -e 's#^(-- sortdemo: linked) -[a-z-]+$#\1 L#' <<<"$1"
 }
 
 # expect_quoted CASE QUOTED OUTPUT_FILE: some line of OUTPUT_FILE has the

@@ -136,12 +136,13 @@ skip() {
 }
 
 # skip_cases WHAT REASON: leaves out the cases WHAT, which need something
-# that this machine lacks, saying why, and records it as skip does; the
-# script goes on with its other cases.
+# that this machine lacks, saying why, and records it as skip does, the
+# reason first, for a user, and the cases' names after it, for a
+# maintainer; the script goes on with its other cases.
 skip_cases() {
   (($# == 2)) || misused "skip_cases WHAT REASON"
   echo "skipped: $1: $2"
-  record_skip "$1: $2"
+  record_skip "$2 [cases: $1]"
 }
 
 # require TOOL...: ends the test as skipped when a tool it needs is not on

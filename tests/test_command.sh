@@ -183,7 +183,7 @@ checks: 1 passed, 1 failed, 1 skipped
 runs a-skipped-test-counts-no-configuration 0 "SKIP_TEST=default" "default" \
   "passed:  default (N s)
 $valgrind_skip
-test skipped in default: report (the stand-in skips it)
+test skipped in default: report: the stand-in skips it
 JUnit:   $junit/default/junit.xml
 checks: 1 passed, 0 failed, 1 skipped
 "
