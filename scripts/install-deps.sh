@@ -143,6 +143,11 @@ elif ((EUID != 0)); then
   fi
   as_root=(sudo)
 fi
+# them: "it" for one package, "them" for more.
+them=them
+if ((${#missing[@]} == 1)); then
+  them=it
+fi
 if [[ -n $why ]]; then
   needed=()
   for package in "${missing[@]}"; do
@@ -151,13 +156,13 @@ if [[ -n $why ]]; then
     fi
   done
   if ((${#needed[@]} > 0)); then
-    echo "sortdemo: cannot install ${missing[*]}: $why; install them as" \
+    echo "sortdemo: cannot install ${missing[*]}: $why; install $them as" \
       "root (apt-get install ${missing[*]})" >&2
     exit 1
   fi
   echo "sortdemo: ${missing[*]} not installed: $why; the checks that need" \
-    "them skip, naming them (apt-get install ${missing[*]} as root" \
-    "installs them)" >&2
+    "$them skip, naming $them (apt-get install ${missing[*]} as root" \
+    "installs $them)" >&2
   exit 0
 fi
 "${as_root[@]}" apt-get update

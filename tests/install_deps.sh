@@ -144,6 +144,10 @@ install (--no-install); the checks that need them skip, naming them"
 installs told-not-to-install-the-build "--no-install build" "" ""                1 "" err \
   "sortdemo: cannot install $build_packages: told not to install \
 (--no-install); install them as root (apt-get install $build_packages)"
+installs one-package-is-it     "--no-install build" "" \
+  "INSTALLED=$(without libthrust-dev)"                                          1 "" err \
+  "sortdemo: cannot install libthrust-dev: told not to install \
+(--no-install); install it as root (apt-get install libthrust-dev)"
 installs build-package-refused-for-test test "valgrind cmake" ""                1 "$update" err \
   "sortdemo: apt has no candidate for cmake on this machine, so nothing was \
 installed"
