@@ -22,22 +22,31 @@
 # missing; it fails only where that includes a package that the build
 # needs: the checks that need a missing test tool skip, naming it.
 #
-# usage: scripts/install-deps.sh [--no-install] build|test [CONFIGURATION...]
+# usage: scripts/install-deps.sh [--no-install | --yes] build|test [CONFIGURATION...]
 #   build         what building, running and packaging the program needs
 #   test          that, plus what the test suite needs, plus what each
 #                 CONFIGURATION of the test command needs on this release
 #                 (scripts/configuration-packages.txt), such as a cross
 #                 toolchain
 #   --no-install  install nothing; name what is missing
+#   --yes         install without asking first (as CI=true or no
+#                 terminal does)
 
 set -euo pipefail
-usage="usage: scripts/install-deps.sh [--no-install] build|test \
+usage="usage: scripts/install-deps.sh [--no-install | --yes] build|test \
 [CONFIGURATION...]"
 may_install=true
-if [[ ${1:-} == --no-install ]]; then
+assume_yes=false
+case ${1:-} in
+--no-install)
   may_install=false
   shift
-fi
+  ;;
+--yes)
+  assume_yes=true
+  shift
+  ;;
+esac
 if (($# < 1)) || { [[ $1 != test ]] && (($# != 1)); }; then
   echo "$usage" >&2
   exit 2
@@ -165,7 +174,27 @@ if [[ -n $why ]]; then
     "installs $them)" >&2
   exit 0
 fi
-"${as_root[@]}" apt-get update
+# apt's own output goes to a log, which a failure names; apt reads no
+# terminal (its standard input is /dev/null), so that sudo, which relays a
+# terminal's keys to a command it runs on a pseudo-terminal of its own,
+# leaves the terminal as it is, and Ctrl-C reaches the command that runs
+# this one, which then stops the install.
+log=$(mktemp "${TMPDIR:-/tmp}/sortdemo-apt.XXXXXX")
+# apt_get ARG...: apt-get as root, into the log; a failure names the log
+# and ends this script, which otherwise removes the log at its end.
+apt_get() {
+  local apt_status=0
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "$@" \
+    </dev/null >>"$log" 2>&1 || apt_status=$?
+  if ((apt_status != 0)); then
+    echo "sortdemo: apt-get $1 failed (status $apt_status); what it said is" \
+      "in $log" >&2
+    trap - EXIT
+    exit 1
+  fi
+}
+trap 'rm -f "$log"' EXIT
+apt_get update
 
 # The packages that apt can install here; a Thrust that the environment
 # names makes libthrust-dev unnecessary where apt has none.
@@ -223,6 +252,23 @@ fi
 if ((${#installable[@]} == 0)); then
   exit 0
 fi
+# At a terminal, the packages and apt's own figures for them first, and
+# one question, as apt asks; with --yes, under CI=true or with no terminal,
+# it goes on.
+if ! $assume_yes && [[ ${CI:-} != true && -t 0 && -t 1 ]]; then
+  figures=$("${as_root[@]}" env LC_ALL=C apt-get install --assume-no \
+    --no-install-recommends "${installable[@]}" </dev/null 2>&1 || true)
+  fetch=$(sed -n 's/^Need to get \([^ ]* [kMG]*B\).*/\1/p' <<<"$figures")
+  take=$(sed -n 's/^After this operation, \([^ ]* [kMG]*B\).*/\1/p' \
+    <<<"$figures")
+  printf 'sortdemo: to install %s (%s packages with what they need: fetch %s, take %s); go on? [Y/n] ' \
+    "${installable[*]}" "${#installable[@]}" "${fetch:-nothing}" \
+    "${take:-no more room}"
+  read -r answer || answer=n
+  if [[ $answer == [nN]* ]]; then
+    echo "sortdemo: nothing was installed, as you chose" >&2
+    exit 1
+  fi
+fi
 echo "sortdemo: installing ${installable[*]}"
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-  apt-get install --yes --no-install-recommends "${installable[@]}"
+apt_get install --yes --no-install-recommends "${installable[@]}"

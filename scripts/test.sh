@@ -21,7 +21,7 @@
 # finished, and the status is 130 or 143. A second run on the same trees
 # waits for the first, naming its pid. The tests run in the C locale.
 #
-# usage: scripts/test.sh [--no-install] [CONFIGURATION...]
+# usage: scripts/test.sh [--no-install | --yes] [CONFIGURATION...]
 #        scripts/test.sh --list | --help | -h
 #   CONFIGURATION       run only these configurations (and the benchmark
 #                       of their programs); an unknown one is refused with
@@ -30,6 +30,9 @@
 #                       wants): a missing package that the build needs
 #                       fails, and what needs a missing test tool skips,
 #                       naming it
+#   --yes               install without asking first (at a terminal it
+#                       says what it will install and asks once, as apt
+#                       does; CI=true or no terminal go on too)
 #   --list              print the configurations, one a line
 #   --help              print this usage
 #   SORTDEMO_LEAVE_OUT  configurations to skip, separated by spaces
@@ -63,8 +66,8 @@ if ((${#configurations[@]} == 0)); then
   echo "sortdemo: CMakePresets.json names no workflow preset" >&2
   exit 1
 fi
-usage="usage: scripts/test.sh [--no-install] [CONFIGURATION...] | --list | \
---help"
+usage="usage: scripts/test.sh [--no-install | --yes] [CONFIGURATION...] | \
+--list | --help"
 # misused WHAT: ends the run on words it does not take, naming them.
 misused() {
   echo "sortdemo: $*; $usage" >&2
@@ -84,10 +87,12 @@ case ${1:-} in
   ;;
 esac
 install=(scripts/install-deps.sh)
-if [[ ${1:-} == --no-install ]]; then
-  install+=(--no-install)
+case ${1:-} in
+--no-install | --yes)
+  install+=("$1")
   shift
-fi
+  ;;
+esac
 for argument in "$@"; do
   if [[ $argument == -* ]]; then
     misused "unknown option '$argument'"

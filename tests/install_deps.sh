@@ -31,7 +31,13 @@ mkdir -p "$fakes"
     >"$fakes/dpkg-query"
   printf '%s\n' '#!/bin/sh' 'if [ "$1" = indextargets ]; then' \
     'echo "Debian http://mirror.invalid/debian/"; exit 0; fi' \
-    'echo "apt-get $*" >>"$APT_LOG"' >"$fakes/apt-get"
+    'if [ "$2" = --assume-no ]; then' \
+    '  echo "Need to get 93.4 MB of archives."' \
+    '  echo "After this operation, 375 MB of additional disk space will be used."' \
+    '  echo "Abort."; exit 1; fi' \
+    'echo "apt-get $*" >>"$APT_LOG"' \
+    'if [ "$1" = install ] && [ -n "$APT_FAILS" ]; then' \
+    '  echo "E: the stand-in fails"; exit 100; fi' >"$fakes/apt-get"
   printf '%s\n' '#!/bin/sh' 'if [ "$1" = -n ] && [ -n "$SUDO_NEEDS_PASSWORD" ]' \
     'then echo "sudo: a password is required" >&2; exit 1; fi' \
     'if [ "$1" = -v ] && [ -n "$SUDO_REFUSES" ]' \
@@ -46,7 +52,7 @@ chmod +x "$fakes"/*
 
 # in_stand_ins CMD...: runs CMD with the stand-ins first on PATH, logging to
 # $work/apt.log and $work/query.log, with no Thrust and no generator named.
-in_stand_ins=(env -u Thrust_DIR -u CUDACXX -u CMAKE_GENERATOR -u INSTALLED -u NO_CANDIDATE
+in_stand_ins=(env -u Thrust_DIR -u CUDACXX -u CMAKE_GENERATOR -u INSTALLED -u NO_CANDIDATE -u APT_FAILS
   -u SUDO_NEEDS_PASSWORD -u SUDO_REFUSES -u TOOLKIT_DEPENDS PATH="$fakes:$PATH" APT_LOG="$work/apt.log"
   QUERY_LOG="$work/query.log")
 
@@ -179,6 +185,40 @@ if [[ $packages == "$want" ]]; then
 else
   fail_case named-configuration-gets-its-packages "install-deps.sh test \
 cross-riscv64 asked about '$packages', expected '$want'"
+fi
+
+# apt's output goes to a log, which a failure names and keeps.
+run "${in_stand_ins[@]}" APT_FAILS=1 "$source_dir/scripts/install-deps.sh" \
+  build </dev/null
+expect_message apt-failure-names-its-log 1 "sortdemo: apt-get install \
+failed (status 100); what it said is in"
+log=$(sed -n 's/.* what it said is in //p' "$work/err")
+if [[ -f $log ]] && grep -q 'E: the stand-in fails' "$log"; then
+  echo "ok   apt-failure-keeps-its-log"
+else
+  fail_case apt-failure-keeps-its-log "no log '$log' with apt's words"
+fi
+
+# At a terminal, one line says what is to be installed with apt's own
+# figures, and asks; no answer (or no) installs nothing.
+probe_terminal
+if [[ -n $no_terminal ]]; then
+  skip_cases asks-at-a-terminal "$no_terminal"
+else
+  : >"$work/apt.log"
+  run_to terminal env -u CI "${in_stand_ins[@]}" \
+    "$source_dir/scripts/install-deps.sh" \
+    build
+  claim_run asks-at-a-terminal
+  if ((status == 1)) && grep -q "^sortdemo: to install $build_packages \
+([0-9]* packages with what they need: fetch 93.4 MB, take 375 MB); go on? \
+\[Y/n\] " "$work/out" && [[ $(<"$work/apt.log") == "apt-get update" ]]
+  then
+    echo "ok   asks-at-a-terminal"
+  else
+    fail_case asks-at-a-terminal "status $status; it said:"
+    cat "$work/out" "$work/err" "$work/apt.log"
+  fi
 fi
 
 # A user other than root, whose sudo asks for a password: the stand-in sudo

@@ -89,7 +89,22 @@ if named_in "${FAIL_TEST:-}" "$preset"; then
 fi
 echo "100% tests passed, 0 tests failed out of 1"
 EOF
-printf '%s\n' '#!/bin/sh' 'echo installed' >"$stand_ins/dpkg-query"
+# dpkg-query: every package installed, but with MISSING set none; then
+# apt-get (through a sudo that runs it) installs, and with HANG_INSTALL
+# writes its pid to $MARKER and waits.
+# shellcheck disable=SC2016 # the stand-ins expand their own arguments
+{
+printf '%s\n' '#!/bin/sh' 'if [ -n "$MISSING" ]; then echo not-installed;' \
+  'else echo installed; fi' >"$stand_ins/dpkg-query"
+printf '%s\n' '#!/bin/sh' 'if [ "$1" = -n ] || [ "$1" = -v ]; then' \
+  '  [ "$1" = -v ] && exit 0; shift; fi' 'exec "$@"' >"$stand_ins/sudo"
+printf '%s\n' '#!/bin/sh' 'echo "$2:"' 'echo "  Candidate: 1.0-1"' \
+  >"$stand_ins/apt-cache"
+printf '%s\n' '#!/bin/sh' 'echo "apt-get $*" >>"$CALLS"' \
+  'if [ "$1" = install ] && [ -n "$HANG_INSTALL" ]; then' \
+  '  echo $$ >"$MARKER.tmp" && mv "$MARKER.tmp" "$MARKER"; exec sleep 600' \
+  'fi' >"$stand_ins/apt-get"
+}
 printf '%s\n' '#!/bin/sh' 'echo "valgrind: the stand-in runs nothing" >&2' \
   'exit 1' >"$stand_ins/valgrind"
 printf '%s\n' '#!/bin/sh' 'echo "g++: the stand-in links nothing" >&2' \
@@ -102,7 +117,8 @@ chmod +x "$stand_ins"/*
 in_stand_ins=(env -u SORTDEMO_LEAVE_OUT -u SORTDEMO_BUILD_PREFIX
   -u SORTDEMO_TEST_TIME_SCALE -u CMAKE_GENERATOR -u CUDACXX
   -u CUDA_PRESETS -u CUDA_BUILDS -u FAIL_CONFIGURE -u FAIL_BUILD -u FAIL_TEST
-  -u SKIP_TEST -u HANG_BUILD -u HANG_TEST CI=true PATH="$stand_ins:$PATH"
+  -u SKIP_TEST -u HANG_BUILD -u HANG_TEST -u MISSING -u HANG_INSTALL CI=true
+  PATH="$stand_ins:$PATH"
   CALLS="$work/calls" MARKER="$work/marker")
 
 # The summary as it stands, with each configuration's seconds as N (they
@@ -232,8 +248,8 @@ fi
 
 # Words the command does not take are named, in one line, before anything
 # runs; -h is --help.
-usage="usage: scripts/test.sh [--no-install] [CONFIGURATION...] | --list | \
---help"
+usage="usage: scripts/test.sh [--no-install | --yes] [CONFIGURATION...] | \
+--list | --help"
 : >"$work/empty"
 for row in "unknown-option|--foo|sortdemo: unknown option '--foo'; $usage" \
   "list-takes-no-configuration|--list default|sortdemo: --list takes no \
@@ -290,15 +306,16 @@ still_runs() {
 # stand-in runs, and checks the status, the run's last line on standard
 # error, and that the stand-in was ended.
 interrupted() {
-  local name=$1 signal=$2 want_status=$3 setting=$4 line=$6 pid hung
-  local configurations
+  local name=$1 signal=$2 want_status=$3 line=$6 pid hung
+  local configurations settings
+  read -ra settings <<<"$4"
   read -ra configurations <<<"$5"
   rm -rf "$checkout/build" "$work/marker"
   : >"$work/out"
   : >"$work/err"
   # SIGINT's default action given back: a background job starts with it
   # ignored, which bash could not then trap.
-  env --default-signal=INT "${in_stand_ins[@]}" "$setting" \
+  env --default-signal=INT "${in_stand_ins[@]}" "${settings[@]}" \
     "$checkout/scripts/test.sh" "${configurations[@]}" >"$work/out" \
     2>"$work/err" </dev/null &
   pid=$!
@@ -308,8 +325,8 @@ interrupted() {
   fi
   hung=$(<"$work/marker")
   # The run that holds the trees names itself in the lock.
-  if [[ $(tr -d ' \n' <"$checkout/build/.lock" 2>/dev/null) != "$pid" ]]
-  then
+  if [[ $4 != *INSTALL* &&
+    $(tr -d ' \n' <"$checkout/build/.lock" 2>/dev/null) != "$pid" ]]; then
     fail_case "$name-lock" "the trees' lock does not name the run ($pid): \
 $(cat "$checkout/build/.lock" 2>/dev/null)"
   fi
@@ -332,6 +349,9 @@ $(cat "$checkout/build/.lock" 2>/dev/null)"
     echo "ok   $name"
   fi
 }
+interrupted sigint-while-installing INT 130 "MISSING=1 HANG_INSTALL=1" \
+  "default" "sortdemo: interrupted by SIGINT while installing what the \
+tests need; finished: nothing"
 interrupted sigint-while-building INT 130 HANG_BUILD=lint "lint default" \
   "sortdemo: interrupted by SIGINT while building lint; finished: nothing"
 interrupted sigterm-while-testing TERM 143 HANG_TEST=default \
