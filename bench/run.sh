@@ -360,7 +360,8 @@ for row in "${rows[@]}"; do
 done
 echo "x floor: whole-run instructions over the floor's (the cheaper floor); x std:"
 echo "over the standard-library reference's of the same linkage. static-cxx: the C++"
-echo "runtime linked in, the C library shared."
+echo "runtime linked in, the C library shared. bench/README.md says what each"
+echo "program and column is, and what the bounds are."
 
 failed=0
 for line in "${unmeasured[@]}"; do
