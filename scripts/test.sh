@@ -195,11 +195,20 @@ below() {
 # On SIGINT or SIGTERM: SIGTERM to every process under this script (make
 # then removes what it was writing), SIGKILL to any left after five
 # seconds, one line of what had finished, and the status a shell gives for
-# that signal.
+# that signal. A terminal's Ctrl-C has sent SIGINT to every process of the
+# run already: they get two seconds to end by it first, as a make that is
+# sent both says that its children are gone ("wait: No child processes").
 running="installing what the tests need"
 on_signal() {
   trap '' INT TERM
   local pid _
+  if [[ $1 == INT ]]; then
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+      below $$
+      ((${#below[@]} > 0)) || break
+      sleep 0.2
+    done
+  fi
   below $$
   for pid in "${below[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
   for _ in 1 2 3 4 5 6 7 8 9 10; do
