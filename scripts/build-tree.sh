@@ -120,9 +120,8 @@ use_compiler_cache() {
 # settings with it), one made with another generator than CMAKE_GENERATOR
 # names (CMake reads CMAKE_GENERATOR for a new tree alone, and refuses an
 # old tree made otherwise), one whose C++ compiler, Thrust headers or nvcc
-# are gone, and a
-# CUDA tree whose nvcc is not the one that CUDACXX now names (the toolkit
-# that the scripts' search found).
+# are gone, and a CUDA tree whose nvcc is not the one that CUDACXX now
+# names (the toolkit that the scripts' search found).
 fit_tree() {
   local tree=$1 preset=$2 why="" nvcc
   local -A tree_facts=()
