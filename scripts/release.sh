@@ -11,7 +11,11 @@
 # directory's release/ (build/release); with --fresh, the test command on
 # a fresh machine of every Debian release in scripts/debian-releases.txt
 # that has libthrust-dev (as root). A failed proof leaves
-# the commit, saying how to mend or drop it. Every refusal is decided
+# the commit, saying how to mend or drop it. Once the proofs pass, it
+# writes build/release/SHA256SUMS of the package and tarball (with a
+# detached signature, SHA256SUMS.asc, where git has a signing key) and
+# tags the commit vVERSION, annotated, signed where git can sign. With
+# --no-proofs it tags at once. Every refusal is decided
 # before any file is changed, and any git command that fails stops it.
 #
 # usage: scripts/release.sh [--fresh] [--no-proofs] VERSION [DATE]
@@ -20,7 +24,7 @@
 #                refused where it is in the future or not after the
 #                newest release
 #   --fresh      also run the test command on fresh machines
-#   --no-proofs  commit and prove nothing (the release's own test)
+#   --no-proofs  commit and tag, and prove nothing (the release's own test)
 
 set -euo pipefail
 # The whole script is read before any of it runs (one brace group), as it
@@ -71,6 +75,9 @@ fi
 if ! dpkg --compare-versions "$version" gt "$current"; then
   refuse "$version is not above the version in project(), $current"
 fi
+if git rev-parse --quiet --verify "refs/tags/v$version" >/dev/null; then
+  refuse "the tag v$version is there already"
+fi
 
 # The date, in UTC, and the newest release's, as CHANGELOG.md's reader
 # gives it.
@@ -110,7 +117,17 @@ fi
 
 sed -i "s/^  VERSION $current\$/  VERSION $version/" CMakeLists.txt
 sed -i "0,/^## Unreleased\$/s//$heading/" CHANGELOG.md
-sed -i "s/^This is sortdemo $current\b/This is sortdemo $version/" README.md
+release_readme=$(mktemp)
+trap 'rm -f "$release_readme"' EXIT
+# The README's version paragraph, as a release states it: its version, and
+# the changelog, which no longer has an Unreleased section to name.
+awk -v version="$version" '/^This is sortdemo / && !done {
+    print "This is sortdemo " version "; [CHANGELOG.md](CHANGELOG.md) says what"
+    print "changed in each release."
+    skipping = 1; done = 1; next }
+  skipping && /^$/ { skipping = 0 }
+  !skipping' README.md >"$release_readme"
+cat "$release_readme" >README.md
 if ! after=$(awk -v mode=facts -f scripts/changelog.awk CHANGELOG.md) ||
   [[ $'\n'$after$'\n' != *$'\n'"version=$version"$'\n'* ]]; then
   git checkout -- CMakeLists.txt CHANGELOG.md README.md
@@ -122,7 +139,18 @@ git add CMakeLists.txt CHANGELOG.md README.md
 git commit --quiet -m "Release $version" -m "$items"
 echo "sortdemo: committed release $version as $(git rev-parse --short HEAD)" \
   "($heading)"
+# tag_release: tags the release commit vVERSION, annotated, and signed
+# where git has a signing key (git config user.signingkey).
+tag_release() {
+  local sign=(--annotate)
+  if [[ -n $(git config user.signingkey || true) ]]; then
+    sign=(--sign)
+  fi
+  git tag "${sign[@]}" -m "sortdemo $version" "v$version"
+  echo "sortdemo: tagged v$version (${sign[0]#--})"
+}
 if ! $proofs; then
+  tag_release
   exit 0
 fi
 
@@ -135,7 +163,7 @@ failed() {
 }
 scripts/test.sh lint default || failed "the test command (lint default)"
 clone=$(mktemp -d)
-trap 'rm -rf "$clone"' EXIT
+trap 'rm -rf "$clone" "$release_readme"' EXIT
 git clone --quiet . "$clone/sortdemo"
 cmake -S "$clone/sortdemo" -B "$clone/build" -DBUILD_TESTING=OFF \
   >"$clone/configure.log" || failed "configuring a clean clone"
@@ -152,6 +180,16 @@ lintian "${packages[0]}" || failed "lintian"
 source scripts/build-tree.sh
 mkdir -p "$build_root/release"
 cp "${packages[0]}" "$tarball" "$build_root/release/"
+# What a user verifies the release by: its files' sums, signed where git
+# has a key to sign with (gpg, as git signs).
+(cd "$build_root/release" &&
+  sha256sum "$(basename "${packages[0]}")" "$(basename "$tarball")" \
+    >SHA256SUMS && sha256sum -c SHA256SUMS >/dev/null) ||
+  failed "writing SHA256SUMS"
+if key=$(git config user.signingkey) && [[ -n $key ]]; then
+  gpg --batch --yes --local-user "$key" --armor --detach-sign \
+    "$build_root/release/SHA256SUMS" || failed "signing SHA256SUMS"
+fi
 if $on_fresh_machines; then
   while read -r release _ _ lacks; do
     if [[ " $lacks " != *" libthrust-dev "* ]]; then
@@ -160,5 +198,7 @@ if $on_fresh_machines; then
     fi
   done < <(grep -v '^#' scripts/debian-releases.txt)
 fi
-echo "sortdemo: release $version proved:" "$build_root/release/"*"$version"*
+tag_release
+echo "sortdemo: release $version proved:" "$build_root/release/"*"$version"* \
+  "$build_root/release/SHA256SUMS"
 }

@@ -25,14 +25,25 @@ else
   show_difference "report" "$expected_report" "$work/readme-report"
 fi
 
-# The README's version line names the project's version.
+# The README's version line names the project's version, and names the
+# changelog's Unreleased section exactly where the changelog has one (as
+# its reader gives the tree's version).
 version=$(sed -n 's/^  VERSION \([0-9.]*\)$/\1/p' "$source_dir/CMakeLists.txt")
-if [[ -n $version ]] &&
-  grep -q "^This is sortdemo $version," "$source_dir/README.md"; then
+set_up "reading CHANGELOG.md" awk -v mode=facts -f \
+  "$source_dir/scripts/changelog.awk" "$source_dir/CHANGELOG.md"
+if grep -q '^version=.*+unreleased$' "$work/set-up.out"; then
+  version_line="This is sortdemo $version, with the changes since listed \
+under \"Unreleased\" in"
+else
+  version_line="This is sortdemo $version; [CHANGELOG.md](CHANGELOG.md) says \
+what"
+fi
+if [[ -n $version ]] && grep -qxF "$version_line" "$source_dir/README.md"
+then
   echo "ok   readme-names-the-version"
 else
   fail_case readme-names-the-version "README.md's first paragraph does not \
-say 'This is sortdemo ${version:-(no VERSION in project())},'"
+begin '$version_line'"
 fi
 
 # The trees that the documents' commands make by hand (cmake -B build/NAME)

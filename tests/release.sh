@@ -71,8 +71,25 @@ run git -C "$work/release" log -1 --format=%s
 expect release-commit 0 <(printf 'Release %s\n' "$next") "$nothing"
 run grep -c -x "  VERSION $next" "$work/release/CMakeLists.txt"
 expect release-sets-the-version 0 <(echo 1) "$nothing"
-run grep -c "^This is sortdemo $next," "$work/release/README.md"
+run grep -c -x "This is sortdemo $next; \[CHANGELOG.md\](CHANGELOG.md) says \
+what" "$work/release/README.md"
 expect release-sets-the-readmes-version 0 <(echo 1) "$nothing"
+if grep -q 'Unreleased' <(sed -n '/^This is sortdemo/,/^$/p' \
+  "$work/release/README.md"); then
+  fail_case release-readme-names-no-unreleased "the README's version \
+paragraph still names Unreleased"
+else
+  echo "ok   release-readme-names-no-unreleased"
+fi
+run git -C "$work/release" cat-file -t "v$next"
+expect release-tags-the-commit 0 <(echo tag) "$nothing"
+run git -C "$work/release" rev-parse "v$next^{commit}" HEAD
+claim_run release-tag-is-the-release-commit
+if [[ $(sed -n 1p "$work/out") == "$(sed -n 2p "$work/out")" ]]; then
+  echo "ok   release-tag-is-the-release-commit"
+else
+  fail_case release-tag-is-the-release-commit "v$next is not HEAD"
+fi
 run awk -v mode=facts -f "$source_dir/scripts/changelog.awk" \
   "$work/release/CHANGELOG.md"
 expect_message release-reads-as-the-release 0 "release=$next" \
@@ -95,6 +112,10 @@ releases refuses-a-future-date refusals "$newest_at" 1 "$next_day is in the futu
 releases refuses-a-date-before-the-newest refusals "$day_after" 1 "is not after the \
 newest release, $newest_time" "$next" "$(date -u -d "@$((newest_at - \
 86400))" +%F)"
+git -C "$work/refusals" tag -a -m "an old tag" "v$next"
+releases refuses-a-tag-that-is-there refusals "$day_after" 1 "the tag \
+v$next is there already" "$next"
+git -C "$work/refusals" tag -d "v$next" >/dev/null
 releases refuses-a-version-not-x.y.z refusals "$day_after" 1 "the version is \
 X.Y.Z" "${next%.*}"
 sed -i 's/^  VERSION \([0-9.]*\)$/  # VERSION \1/' "$work/refusals/CMakeLists.txt"
