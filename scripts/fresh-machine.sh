@@ -59,6 +59,9 @@ set -euo pipefail
 # nothing of this run.
 {
 repository=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# The checks of the paths it is given (--script, SORTDEMO_FRESH_CACHE).
+# shellcheck source=safe-paths.sh
+source "$repository/scripts/safe-paths.sh"
 
 # The releases it makes, each with its suite and what it lacks.
 releases=()
@@ -116,8 +119,6 @@ while (($# > 0)); do
     # Checked and copied as it is read: root runs it, so a file that
     # another user could change, or swap through a link, is refused, and
     # what runs is the copy, which no one else can reach.
-    # shellcheck source=safe-paths.sh
-    source "$repository/scripts/safe-paths.sh"
     refuse_unsafe_path "--script" "$1"
     user_script=$(mktemp)
     trap 'rm -f "$user_script"' EXIT
@@ -169,8 +170,6 @@ if ((EUID != 0)); then
   echo "fresh-machine: needs root (mmdebstrap and bwrap as root)" >&2
   exit 1
 fi
-# shellcheck source=safe-paths.sh
-source "$repository/scripts/safe-paths.sh"
 cache=${SORTDEMO_FRESH_CACHE:-/var/cache/sortdemo-fresh}
 refuse_unsafe_path SORTDEMO_FRESH_CACHE "$cache"
 cache=$checked_path

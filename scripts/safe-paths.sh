@@ -38,12 +38,12 @@ refuse_unsplittable_path() {
 # whose it is or who else can write it, and how to make it safe.
 refuse_unsafe_path() {
   local what=$1 todo=$2 done="" component entry target links=0
-  local my_uid uid gid mode type
-  my_uid=$(id -u)
+  local uid gid mode type
   if [[ $todo != /* ]]; then
     todo=$PWD/$todo
   fi
-  check_path_entry "$what" /
+  read -r uid gid mode < <(stat --format='%u %g %a' -- /)
+  check_path_entry "$what" / "$uid" "$gid" "$mode"
   while [[ -n $todo ]]; do
     todo=${todo#"${todo%%[!/]*}"}
     component=${todo%%/*}
@@ -63,7 +63,7 @@ refuse_unsafe_path() {
       break
     fi
     if [[ $type == "symbolic link" ]]; then
-      if ((uid != 0 && uid != my_uid)); then
+      if ((uid != 0 && uid != safe_paths_uid)); then
         refuse_path "$what" "$entry is a link owned by \
 $(owner_of "$uid"), not by you or root" "remove it, or name its target"
       fi
@@ -79,22 +79,23 @@ $(owner_of "$uid"), not by you or root" "remove it, or name its target"
       todo=$target$todo
       continue
     fi
-    check_path_entry "$what" "$entry"
+    check_path_entry "$what" "$entry" "$uid" "$gid" "$mode"
     done=$entry
   done
   # shellcheck disable=SC2034 # read by the sourcing script
   checked_path=${done:-/}
 }
 
-# check_path_entry WHAT ENTRY: refuses ENTRY (not a link) where it is
-# another user's, or another user can write it.
+# This user, whom the checks compare every owner with.
+safe_paths_uid=$(id -u)
+
+# check_path_entry WHAT ENTRY UID GID MODE: refuses ENTRY (not a link),
+# whose owner, group and mode (octal, as stat gives it) are those given,
+# where it is another user's, or another user can write it.
 check_path_entry() {
-  local what=$1 entry=$2 uid gid mode my_uid acl line kind who perms mask
-  local listing
-  my_uid=$(id -u)
-  read -r uid gid mode < <(stat --format='%u %g %a' -- "$entry")
-  mode=$((8#$mode))
-  if ((uid != 0 && uid != my_uid)); then
+  local what=$1 entry=$2 uid=$3 gid=$4 mode=$((8#$5)) acl line kind who
+  local perms mask listing
+  if ((uid != 0 && uid != safe_paths_uid)); then
     refuse_path "$what" "$entry is owned by $(owner_of "$uid"), not by you \
 or root" "use a directory of your own"
   fi
@@ -139,7 +140,7 @@ $(printf '%04o' "$mode"))" "chmod g-w $entry"
       $mask != ?w? ]]; then
       continue
     fi
-    if [[ $kind == user ]] && ((who != my_uid && who != 0)); then
+    if [[ $kind == user ]] && ((who != safe_paths_uid && who != 0)); then
       refuse_path "$what" "$entry can be written by $(owner_of "$who") \
 through its ACL" "setfacl -x u:$who $entry"
     fi

@@ -337,10 +337,10 @@ fi
 # tests skip, saying so, where it does not.
 source scripts/configuration-packages.sh
 why_no_cross() {
-  local gnu_type packages
-  why_not_made_here "$1"
-  if [[ -n $(why_not_made_here "$1") ]]; then
-    return
+  local gnu_type packages why
+  why=$(why_not_made_here "$1")
+  if [[ -n $why ]]; then
+    echo "$why"
   elif ! gnu_type=$(dpkg-architecture "--host-arch=$1" \
     --query DEB_HOST_GNU_TYPE 2>/dev/null); then
     echo "dpkg-architecture knows no architecture $1"
@@ -406,6 +406,7 @@ junit_files=()
 # configurations, then the benchmark.
 steps=$((${#configurations[@]} + 1))
 step=0
+tested=false # whether any configuration ran, rather than being skipped
 for configuration in "${configurations[@]}"; do
   step=$((step + 1))
   reason=$(skip_reason "$configuration")
@@ -415,6 +416,7 @@ for configuration in "${configurations[@]}"; do
     continue
   fi
   echo "==== [$step/$steps] $configuration"
+  tested=true
   tree=$build_root/$configuration
   junit=$tree/junit.xml
   # A test that skips itself leaves its reason in the tree's skipped-tests
@@ -527,12 +529,6 @@ for test in "${skipped_tests[@]}"; do echo "test skipped in $test"; done
 for junit in "${junit_files[@]}"; do echo "JUnit:   $junit"; done
 # A run in which every configuration was skipped tested nothing, and says
 # so in its closing line and its status, whatever the benchmark did.
-tested=false
-for configuration in "${passed[@]}" "${failed[@]}"; do
-  if [[ $configuration != benchmark\ * && $configuration != benchmark:* ]]; then
-    tested=true
-  fi
-done
 if ! $tested; then
   echo "checks: ${#passed[@]} passed, ${#failed[@]} failed," \
     "${#skipped[@]} skipped: nothing was tested, as every configuration" \
