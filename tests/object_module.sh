@@ -115,7 +115,8 @@ links_readme_example readme-wrap-main-example "$object"
 set_up "installing stripped" env DESTDIR="$work/stripped" "$SORTDEMO_CMAKE" \
   --install "$SORTDEMO_BUILD_DIR" --config "$SORTDEMO_BUILD_TYPE" --prefix \
   /usr/local --strip
+documented_object_dir
 links_readme_example readme-wrap-main-example-stripped \
-  "$work/stripped/usr/local/lib/sortdemo/main.o"
+  "$work/stripped/usr/local/$object_dir/main.o"
 
 finish
