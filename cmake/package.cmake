@@ -8,7 +8,8 @@
 # package's directories, and in a cross build SORTDEMO_TARGET_ARCH
 # (cmake/cross_target.cmake). Sets:
 # CPack's configuration, the file that tells cpack the time to record, and
-# the lintian override that only the package installs.
+# the lintian override that only the package installs, and the target
+# package_source, the release tarball.
 
 # cpack -G DEB makes a Debian package of what the install step puts in place,
 # stripped as cmake/install.cmake says: the program whole, the object
@@ -77,10 +78,13 @@ if(SORTDEMO_LINKAGE MATCHES "^static(-pie)?$")
   set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 endif()
 # The same sources give the same package bytes whoever builds them, from a
-# clone or a release tree, in any path, under any umask, time zone, locale
-# and clock. Its directories get Debian's mode under any umask
-# (cmake/install.cmake, packaging/staging-modes.cmake), and so do the
-# archive members that cpack writes (packaging/deb-member-modes.cmake).
+# clone or a release tree, in any path, on any file system, under any
+# umask, time zone, locale and clock. Its directories get Debian's mode
+# under any umask (cmake/install.cmake, packaging/staging-modes.cmake), and
+# so do the archive members that cpack writes
+# (packaging/deb-member-modes.cmake); its Installed-Size is counted as
+# Debian's tools count it, not from the file system's sizes
+# (packaging/deb-installed-size.cmake).
 # Every time it records (the files' and the archives') is
 # SOURCE_DATE_EPOCH, which cpack reads as it packages:
 # where the environment does not set it, the project's settings for
@@ -93,6 +97,7 @@ endif()
 set(CPACK_PRE_BUILD_SCRIPTS
     "${PROJECT_SOURCE_DIR}/packaging/staging-modes.cmake")
 set(CPACK_POST_BUILD_SCRIPTS
+    "${PROJECT_SOURCE_DIR}/packaging/deb-installed-size.cmake"
     "${PROJECT_SOURCE_DIR}/packaging/deb-member-modes.cmake")
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/cpack-build-time.cmake")
 file(
@@ -107,25 +112,29 @@ endif()
 ]]
   @ONLY)
 
-# The source package (cpack --config CPackSourceConfig.cmake, or the target
-# package_source) is the release tarball: one .tar.gz of the source tree
-# without git's files, this build tree, or the build trees that .gitignore
-# names, so that from a clean checkout it holds what the repository
-# tracks, from which the package above is the same bytes.
-# The patterns are regular expressions of paths: the two trees' paths are
-# matched literally, each character that a regular expression reads
-# otherwise behind a backslash. CPack writes every setting into its own
-# settings files verbatim (CPACK_VERBATIM_VARIABLES), so a backslash is
-# written once.
+# CPack writes every setting into its own settings files verbatim.
 set(CPACK_VERBATIM_VARIABLES ON)
-set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_PACKAGE_FILE_NAME "${PROJECT_NAME}-${SORTDEMO_VERSION}")
-foreach(tree SOURCE BINARY)
-  string(REGEX REPLACE [[([][+.*?()^$|\])]] [[\\\1]] sortdemo_${tree}_regex
-                       "${PROJECT_${tree}_DIR}")
-endforeach()
-set(CPACK_SOURCE_IGNORE_FILES
-    [[/\.git/]] [[/\.git$]] "^${sortdemo_BINARY_regex}/"
-    "^${sortdemo_SOURCE_regex}/build/" "^${sortdemo_SOURCE_regex}/build-[^/]*/")
-
+# CPack's own source package would record its maker's owners and umask and
+# the file system's order; its settings are written aside, where no target
+# reads them, so that package_source is the release tarball below.
+set(CPACK_SOURCE_OUTPUT_CONFIG_FILE
+    "${PROJECT_BINARY_DIR}/CPackSourceConfig-not-used.cmake")
+# A tree configured before has CPack's source settings under their own
+# name, which would keep the name package_source for CPack.
+file(REMOVE "${PROJECT_BINARY_DIR}/CPackSourceConfig.cmake")
 include(CPack)
+
+# The release tarball, sortdemo-VERSION.tar.gz in the build tree: the
+# commit's files (or MANIFEST's, in a tree without git), the same bytes
+# whoever makes it, dated by the changelog as the package is
+# (packaging/source-tarball.sh says how).
+find_program(SORTDEMO_BASH bash REQUIRED)
+add_custom_target(
+  package_source
+  COMMAND
+    "${SORTDEMO_BASH}" "${PROJECT_SOURCE_DIR}/packaging/source-tarball.sh"
+    "${PROJECT_SOURCE_DIR}"
+    "${PROJECT_BINARY_DIR}/${PROJECT_NAME}-${SORTDEMO_VERSION}.tar.gz"
+    "${PROJECT_NAME}-${SORTDEMO_VERSION}" "${SORTDEMO_PACKAGE_EPOCH}"
+  COMMENT "Making the release tarball ${PROJECT_NAME}-${SORTDEMO_VERSION}.tar.gz"
+  VERBATIM)

@@ -100,7 +100,7 @@ trap 'on_error "$LINENO" "${BASH_SOURCE[0]:-$0}"' ERR
 # or as skipped.
 on_exit() {
   local script_status=$?
-  rm -rf "$work"
+  rm -rf "$work" ${tmpfs_dir:+"$tmpfs_dir"}
   if ((failures > 0)); then
     echo "$failures check(s) failed"
     if ((script_status == 0 || script_status == 77)); then
@@ -109,6 +109,24 @@ on_exit() {
   fi
 }
 trap on_exit EXIT
+
+# make_tmpfs_dir: sets $tmpfs_dir to a new directory on a tmpfs, which goes
+# when the test ends, searchable by other users as $work is not; or, where
+# no tmpfs is at hand (neither /dev/shm nor the temporary directory is
+# one), sets $no_tmpfs to why, else to nothing.
+# shellcheck disable=SC2034 # no_tmpfs is read by the scripts that call this
+make_tmpfs_dir() {
+  local base
+  no_tmpfs="neither /dev/shm nor $work is on a tmpfs"
+  for base in /dev/shm "$work"; do
+    if [[ -d $base && $(stat -f -c %T "$base") == tmpfs ]]; then
+      tmpfs_dir=$(mktemp -d "$base/sortdemo-test.XXXXXX")
+      chmod 0711 "$tmpfs_dir"
+      no_tmpfs=""
+      return
+    fi
+  done
+}
 
 # misused USAGE...: ends the test because a helper of this file was called
 # with the wrong arguments, naming the helper and how it is called.
@@ -186,23 +204,40 @@ set_up() {
   fi
 }
 
-# tracked_files PATTERN...: puts the repository's files that git tracks and
-# that match a pattern in the array $tracked; ends the test as skipped where
-# git cannot list the source tree's files (it is no checkout, or one that
-# git refuses, such as another user's), with git's own words, and as failed
-# where git lists none, as nothing would be checked.
+# tracked_files PATTERN...: puts the repository's files that match a
+# pattern (git's: a path, a directory, or a glob whose * also matches /) in
+# the array $tracked: those git tracks, or where git cannot list the source
+# tree (a release tarball, a checkout that git refuses, such as another
+# user's), those MANIFEST lists, which the test manifest holds to git.
+# It ends the test as skipped where there is neither, with git's own
+# words, and as failed where no file matches, as nothing would be checked.
 tracked_files() {
   (($# > 0)) || misused "tracked_files PATTERN..."
-  require git
-  if ! git -C "$source_dir" rev-parse 2>"$work/git.err"; then
-    skip "git cannot list the files of $source_dir: \
-$(sed -n 1p "$work/git.err")"
+  local mode path pattern
+  tracked=()
+  if command -v git >/dev/null &&
+    git -C "$source_dir" rev-parse 2>"$work/git.err"; then
+    set_up "listing the tracked files" git -C "$source_dir" ls-files -- "$@"
+    mapfile -t tracked <"$work/set-up.out"
+  elif [[ -f $source_dir/MANIFEST ]]; then
+    while read -r mode path; do
+      [[ $mode == '#'* ]] && continue
+      for pattern in "$@"; do
+        # shellcheck disable=SC2053 # the pattern is a glob on purpose
+        if [[ $pattern == . || $path == "$pattern" ||
+          $path == "$pattern"/* || $path == $pattern ]]; then
+          tracked+=("$path")
+          break
+        fi
+      done
+    done <"$source_dir/MANIFEST"
+  else
+    require git
+    skip "git cannot list the files of $source_dir, which has no \
+MANIFEST: $(sed -n 1p "$work/git.err")"
   fi
-  set_up "listing the tracked files" git -C "$source_dir" ls-files -- "$@"
-  # shellcheck disable=SC2034 # read by the scripts that call this
-  mapfile -t tracked <"$work/set-up.out"
   if ((${#tracked[@]} == 0)); then
-    set_up_failed "git tracks no file that matches $*"
+    set_up_failed "no tracked file matches $*"
   fi
 }
 

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Reproducible package: the repository's tracked files, as they are in the
-# work tree, built and packaged by cpack -G DEB in every way a packager may
-# get them and build them give the same bytes:
+# Reproducible package and release tarball: the repository's tracked
+# files, as they are in the work tree, built and packaged by cpack -G DEB,
+# and made into the release tarball by the target package_source, in every
+# way a packager may get them and build them give the same bytes:
 #   clone       a git clone whose commit is dated hours after the release,
-#               built by this user under umask 0022 in UTC
+#               built by this user under umask 0022 in UTC, with files
+#               that git does not track beside the tracked ones
 #   archive     the clone's source package (the release tarball, which
 #               holds exactly the tracked files), unpacked in another git
 #               repository with a commit of its own, built under umask
@@ -12,8 +14,9 @@
 #               times and the clock moved on
 #   root-over-another-owner, owner
 #               a clone that another user owns (git refuses it to root),
-#               built by root, and by its owner under umask 0002 (a user
-#               whom only this test acts as: give_to_another_user)
+#               built by root, and by its owner under umask 0077 on a
+#               tmpfs, with the clock three days on (a user whom only this
+#               test acts as: give_to_another_user)
 # The time each package records is the newest entry's in CHANGELOG.md; a
 # SOURCE_DATE_EPOCH in the environment dates every entry instead. A tree
 # with unreleased changes has a version that says so, dpkg ordering it
@@ -37,7 +40,7 @@ with_umask=(bash -c 'umask "$1" && shift && exec "$@"' with-umask)
 # in SOURCE/build-CASE with the umask given, every step started through
 # CMD (env settings, faketime, another user), as a release build whatever
 # the environment's CMAKE_BUILD_TYPE; the package is left as
-# $work/CASE.deb.
+# $work/CASE.deb and the release tarball as $work/CASE.tar.gz.
 package() {
   local name=$1 source=$2 mask=$3 packages
   shift 3
@@ -53,11 +56,32 @@ package() {
     set_up_failed "cpack made no sortdemo_*.deb for $name:" "$work/set-up.out"
   fi
   cp "${packages[0]}" "$work/$name.deb"
+  set_up "making the release tarball of $name" "${with_umask[@]}" "$mask" \
+    "$@" "$cmake" --build "$build" --target package_source
+  packages=("$build"/sortdemo-*.tar.gz)
+  if [[ ! -f ${packages[0]} ]]; then
+    set_up_failed "package_source made no sortdemo-*.tar.gz for $name:" \
+      "$work/set-up.out"
+  fi
+  cp "${packages[0]}" "$work/$name.tar.gz"
+  made_tarball=${packages[0]##*/}
 }
 
-# expect_same CASE: checks that $work/CASE.deb is the clone's package, byte
-# for byte.
+# expect_same CASE: checks that $work/CASE.deb is the clone's package, and
+# $work/CASE.tar.gz the clone's release tarball, byte for byte.
 expect_same() {
+  run cmp "$work/clone.tar.gz" "$work/$1.tar.gz"
+  claim_run "$1-tarball" || return 0
+  if ((status == 0)); then
+    echo "ok   $1-tarball"
+  else
+    fail_case "$1-tarball" "the release tarball differs from the clone's:"
+    for tarball in clone "$1"; do
+      TZ=UTC tar -tv --full-time -f "$work/$tarball.tar.gz" \
+        >"$work/$tarball.entries" 2>&1 || true
+    done
+    show_difference "entries" "$work/clone.entries" "$work/$1.entries"
+  fi
   run cmp "$work/clone.deb" "$work/$1.deb"
   claim_run "$1" || return 0
   if ((status == 0)); then
@@ -124,32 +148,31 @@ release_time=$(sed -n 's/^time=//p' "$work/set-up.out")
 release=$(sed -n 's/^release=//p' "$work/set-up.out")
 set_up "reading the release's time" date -u -d "$release_time" +%s
 commit_all "$work/clone/sortdemo" "@$(($(<"$work/set-up.out") + 22200)) +0000"
+# Files that git does not track, as a user's checkout has: a tree of the
+# scripts (build/), a note, a packager's debian/ file.
+mkdir -p "$work/clone/sortdemo/build/default" "$work/clone/sortdemo/debian"
+echo "a user's tree" >"$work/clone/sortdemo/build/default/CMakeCache.txt"
+echo "a note" >"$work/clone/sortdemo/untracked-note.txt"
+echo "a packager's file" >"$work/clone/sortdemo/debian/foo"
 package clone "$work/clone/sortdemo" 0022 env -u SOURCE_DATE_EPOCH TZ=UTC \
   LC_ALL=C
-
-# The release tarball, made in the clone's build tree, from a clone that
-# also has the trees of the scripts (build/) as a user's would: it holds
-# the tracked files alone.
-mkdir -p "$work/clone/sortdemo/build/default" "$work/source-package"
-echo "a user's tree" >"$work/clone/sortdemo/build/default/CMakeCache.txt"
-set_up "making the source package" "$cpack" -B "$work/source-package" \
-  --config "$work/clone/sortdemo/build-clone/CPackSourceConfig.cmake"
-tarballs=("$work"/source-package/sortdemo-*.tar.gz)
-if [[ ! -f ${tarballs[0]} ]]; then
-  set_up_failed "cpack made no sortdemo-*.tar.gz:" "$work/set-up.out"
-fi
-set_up "listing the source package" tar -tzf "${tarballs[0]}"
-top=$(basename "${tarballs[0]}" .tar.gz)
-sed -n "s|^$top/||p" "$work/set-up.out" | grep -v '/$' | sort \
-  >"$work/source-package.list" || true
-printf '%s\n' "${tracked[@]}" | sort >"$work/tracked.list"
+top=${made_tarball%.tar.gz}
+# The tarball's files and modes, against git's list of the clone's.
+set_up "listing the release tarball" tar -tvzf "$work/clone.tar.gz"
+awk -v top="$top/" 'substr($1, 1, 1) == "-" && index($6, top) == 1 {
+    mode = $1 == "-rwxr-xr-x" ? "100755" : $1 == "-rw-r--r--" ? "100644" : $1
+    print mode, substr($0, index($0, top) + length(top)) }' \
+  "$work/set-up.out" | LC_ALL=C sort -k2 >"$work/source-package.list"
+set_up "listing the clone's files" git -C "$work/clone/sortdemo" ls-files -s
+awk '{ mode = $1; sub(/^[^\t]*\t/, ""); print mode, $0 }' "$work/set-up.out" |
+  LC_ALL=C sort -k2 >"$work/tracked.list"
 run cmp "$work/tracked.list" "$work/source-package.list"
 claim_run source-package-holds-the-tracked-files
 if ((status == 0)); then
   echo "ok   source-package-holds-the-tracked-files"
 else
-  fail_case source-package-holds-the-tracked-files "the source package \
-holds other files than git tracks:"
+  fail_case source-package-holds-the-tracked-files "the release tarball \
+holds other files or modes than git tracks:"
   show_difference "files" "$work/tracked.list" "$work/source-package.list"
 fi
 
@@ -157,7 +180,7 @@ mkdir -p "$work/outer"
 echo "another project" >"$work/outer/README"
 commit_all "$work/outer" "@1700003600 +0000"
 set_up "unpacking the source package" tar -C "$work/outer" -xzf \
-  "${tarballs[0]}"
+  "$work/clone.tar.gz"
 mv "$work/outer/$top" "$work/outer/sortdemo"
 set_up "moving the sources' times on" find "$work/outer/sortdemo" -exec \
   touch -d '+2 hours' {} +
@@ -165,18 +188,25 @@ package archive "$work/outer/sortdemo" 0077 env -u SOURCE_DATE_EPOCH \
   TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 faketime -f '+2h'
 expect_same archive
 
-# Another user, for a checkout that root builds and that user builds.
+# Another user, for a checkout that root builds and that user builds, on a
+# tmpfs (whose directories list their entries in another order than
+# ext4's) where there is one.
+make_tmpfs_dir
+owned=${tmpfs_dir:-$work}/owned
 set_up "cloning the checkout for another user" git clone --quiet \
-  "$work/clone/sortdemo" "$work/owned/sortdemo"
-give_to_another_user "$work/owned"
+  "$work/clone/sortdemo" "$owned/sortdemo"
+give_to_another_user "$owned"
 if [[ -n $no_other_user ]]; then
   skip_cases "root-over-another-owner, owner" "$no_other_user"
 else
-  package root-over-another-owner "$work/owned/sortdemo" 0022 \
+  package root-over-another-owner "$owned/sortdemo" 0022 \
     env -u SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C
   expect_same root-over-another-owner
-  package owner "$work/owned/sortdemo" 0002 env -u SOURCE_DATE_EPOCH \
-    "${as_another_user[@]}" TZ=Asia/Kolkata LC_ALL=C.UTF-8
+  if [[ -n $no_tmpfs ]]; then
+    echo "note owner: built in $owned, as $no_tmpfs"
+  fi
+  package owner "$owned/sortdemo" 0077 env -u SOURCE_DATE_EPOCH \
+    "${as_another_user[@]}" TZ=Asia/Kolkata LC_ALL=C.UTF-8 faketime -f '+3d'
   expect_same owner
 fi
 
@@ -219,17 +249,18 @@ for row in "unreleased|$release+unreleased|- A change that no release holds yet.
     }
     !skipping' "$source_dir/CHANGELOG.md" >"$work/outer/sortdemo/CHANGELOG.md"
   package "$name" "$work/outer/sortdemo" 0022 env -u SOURCE_DATE_EPOCH
-  set_up "making the $name source package" "$cpack" -B "$work/$name-source" \
-    --config "$work/outer/sortdemo/build-$name/CPackSourceConfig.cmake"
   set_up "reading the $name package's version" dpkg-deb --field \
     "$work/$name.deb" Version
   got=$(<"$work/set-up.out")
-  tarballs=("$work/$name-source"/sortdemo-*.tar.gz)
+  set_up "listing the $name tarball" tar -tzf "$work/$name.tar.gz"
   if [[ $got != "$version" ]]; then
     fail_case "$name-version" "the package's version is $got, not $version"
-  elif [[ ${tarballs[0]} != "$work/$name-source/sortdemo-$version.tar.gz" ]]; then
-    fail_case "$name-version" "the tarball is ${tarballs[0]##*/}, not \
+  elif [[ $made_tarball != "sortdemo-$version.tar.gz" ]]; then
+    fail_case "$name-version" "the tarball is $made_tarball, not \
 sortdemo-$version.tar.gz"
+  elif [[ $(sed -n 1p "$work/set-up.out") != "sortdemo-$version/" ]]; then
+    fail_case "$name-version" "the tarball's top directory is not \
+sortdemo-$version/: $(sed -n 1p "$work/set-up.out")"
   else
     echo "ok   $name-version"
   fi

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Makes the release tarball, the same bytes whoever makes it and wherever:
+# exactly the files of the commit (or, where git does not list the source
+# tree, of MANIFEST), under one top directory, owned by 0/0 with no names,
+# modes 0644 and 0755 as git records them, directories 0755, entries in
+# byte order, every time the release's, compressed with no name or time.
+# Nothing of the maker's (owner, umask, file system order, clock) reaches
+# it.
+#
+# MANIFEST lists the tracked files with their modes, so that a tree without
+# git, such as the unpacked tarball, makes the same tarball again and its
+# tests know the repository's files. Where git lists the source tree (it is
+# the top of its own work tree), the commit's MANIFEST must be what git
+# lists, or nothing is made; --manifest writes it from git's index.
+#
+# usage: packaging/source-tarball.sh SOURCE_DIR OUTPUT TOP EPOCH
+#        packaging/source-tarball.sh --manifest SOURCE_DIR >MANIFEST
+
+set -euo pipefail
+usage="usage: source-tarball.sh SOURCE_DIR OUTPUT TOP EPOCH | --manifest SOURCE_DIR"
+
+refuse() {
+  echo "sortdemo: $*" >&2
+  exit 1
+}
+
+manifest_head="# The release's files and their modes, one per line, in byte order:
+# written by 'packaging/source-tarball.sh --manifest . >MANIFEST'."
+
+# git_lists SOURCE: whether SOURCE is the top of a work tree that git reads
+# (not a tree inside another repository, nor one git refuses).
+git_lists() {
+  local top
+  top=$(git -C "$1" rev-parse --show-toplevel 2>/dev/null) && [[ $top -ef $1 ]]
+}
+
+# git_entries SOURCE ls-tree|ls-files: prints "MODE PATH" for each file that
+# git tracks, of the commit (ls-tree) or of the index (ls-files); a link or
+# a submodule, which a tarball of plain files cannot carry alike, is
+# refused.
+git_entries() {
+  local source=$1 entry meta path
+  local list=(ls-tree -r -z --full-tree HEAD)
+  [[ $2 == ls-files ]] && list=(ls-files --stage -z)
+  git -C "$source" "${list[@]}" >"$work/git-entries"
+  while IFS= read -r -d '' entry; do
+    meta=${entry%%$'\t'*}
+    path=${entry#*$'\t'}
+    case ${meta%% *} in
+    100644) echo "0644 $path" ;;
+    100755) echo "0755 $path" ;;
+    *) refuse "git tracks $path as ${meta%% *}, not as a plain file" ;;
+    esac
+  done <"$work/git-entries" | LC_ALL=C sort -k2
+}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+if [[ ${1:-} == --manifest ]]; then
+  (($# == 2)) || refuse "$usage"
+  git_lists "$2" || refuse "git does not list the files of $2"
+  git_entries "$2" ls-files >"$work/entries" || exit 1
+  grep -q ' MANIFEST$' "$work/entries" ||
+    refuse "git does not track MANIFEST yet: 'git add MANIFEST' first"
+  printf '%s\n' "$manifest_head"
+  cat "$work/entries"
+  exit 0
+fi
+(($# == 4)) || refuse "$usage"
+source=$1 output=$2 top=$3 epoch=$4
+[[ $top =~ ^[A-Za-z0-9._+-]+$ ]] || refuse "the top directory '$top' is no plain name"
+[[ $epoch =~ ^[0-9]+$ ]] || refuse "the time '$epoch' is no count of seconds"
+
+stage=$work/stage/$top
+mkdir -p "$stage"
+if git_lists "$source"; then
+  # The commit's files, byte for byte as git holds them (no filter or
+  # line-ending conversion), and its MANIFEST held to them.
+  git_entries "$source" ls-tree >"$work/entries" || exit 1
+  git -C "$source" show HEAD:MANIFEST >"$work/manifest" 2>/dev/null ||
+    refuse "the commit $(git -C "$source" rev-parse --short HEAD) has no" \
+      "MANIFEST: write it with 'packaging/source-tarball.sh --manifest ." \
+      ">MANIFEST' and commit it"
+  if ! grep -v '^#' "$work/manifest" | cmp -s - "$work/entries"; then
+    refuse "MANIFEST does not list the files of the commit" \
+      "$(git -C "$source" rev-parse --short HEAD) as git does: write it" \
+      "with 'packaging/source-tarball.sh --manifest . >MANIFEST' and commit it"
+  fi
+  if [[ -n $(git -C "$source" status --porcelain --untracked-files=no) ]]; then
+    echo "sortdemo: the tarball holds the commit" \
+      "$(git -C "$source" rev-parse --short HEAD); the changes not" \
+      "committed are left out" >&2
+  fi
+  while read -r mode path; do
+    mkdir -p "$stage/$(dirname "$path")"
+    git -C "$source" cat-file blob "HEAD:$path" >"$stage/$path"
+    chmod "$mode" "$stage/$path"
+  done <"$work/entries"
+else
+  # A tree without git: the files MANIFEST lists, each a plain file inside
+  # the tree.
+  [[ -f $source/MANIFEST ]] ||
+    refuse "git does not list the files of $source, and it has no MANIFEST"
+  grep -v '^#' "$source/MANIFEST" >"$work/entries"
+  while read -r mode path; do
+    if [[ ! $mode =~ ^(0644|0755)$ || -z $path || $path == /* ||
+      /$path/ == */../* || /$path/ == */./* ]]; then
+      refuse "MANIFEST lists '$mode $path', not a mode 0644 or 0755 and a" \
+        "path inside the tree"
+    fi
+    if [[ ! -f $source/$path || -L $source/$path ]]; then
+      refuse "MANIFEST lists $path, which is no plain file in $source"
+    fi
+    mkdir -p "$stage/$(dirname "$path")"
+    cp -- "$source/$path" "$stage/$path"
+    chmod "$mode" "$stage/$path"
+  done <"$work/entries"
+fi
+
+find "$work/stage" -mindepth 1 -type d -exec chmod 0755 {} +
+(cd "$work/stage" && find "$top" -print0) | LC_ALL=C sort -z >"$work/names"
+tar --create --file=- --directory="$work/stage" --format=ustar \
+  --numeric-owner --owner=0 --group=0 --mtime="@$epoch" --no-recursion \
+  --hard-dereference --null --verbatim-files-from --files-from="$work/names" |
+  gzip -9n >"$work/tarball"
+mv -f "$work/tarball" "$output"
