@@ -9,6 +9,10 @@
 # A block that the line "<!-- command-blocks: needs COMMAND -->" stands
 # just before runs only where COMMAND succeeds, and is otherwise skipped,
 # naming COMMAND: a block for a CUDA toolkit, say, on a machine without.
+# A block of any language that the line "<!-- command-blocks: file NAME -->"
+# stands just before is saved as NAME, as a cpp block is: a packager's
+# debian/rules, say. With --files-only, the script saves the files alone
+# and runs no command, so that a test can build what a document shows.
 # Run as root, the script drops a block's leading "sudo " as the README says
 # a root without sudo does. It names each block (file and line) as it
 # starts it and stops at the first that fails, naming it, so that the
@@ -19,11 +23,16 @@
 # whose cpp block is saved under a name that is no plain relative path, is
 # refused, and every name the script holds is quoted.
 #
-# usage: scripts/command-blocks.sh FILE.md...
+# usage: scripts/command-blocks.sh [--files-only] FILE.md...
 
 set -euo pipefail
+files_only=0
+if [[ ${1:-} == --files-only ]]; then
+  files_only=1
+  shift
+fi
 if (($# == 0)); then
-  echo "usage: scripts/command-blocks.sh FILE.md..." >&2
+  echo "usage: scripts/command-blocks.sh [--files-only] FILE.md..." >&2
   exit 2
 fi
 for file in "$@"; do
@@ -36,7 +45,7 @@ done
 # Each block's lines go in a quoted here-document, so nothing of them is
 # expanded before the block runs.
 blocks_of() {
-  awk -v file="$1" '
+  awk -v file="$1" -v files_only="$files_only" '
     # quoted(TEXT): TEXT as one word of bash, in single quotes.
     function quoted(text) {
       gsub(/\047/, "\047\\\047\047", text)
@@ -51,27 +60,42 @@ blocks_of() {
       needed_at = NR + 1
       next
     }
-    !inside && /^ *```(sh|cpp)$/ {
+    /^ *<!-- command-blocks: file .* -->$/ {
+      saved_as = $0
+      sub(/^ *<!-- command-blocks: file /, "", saved_as)
+      sub(/ -->$/, "", saved_as)
+      saved_at = NR + 1
+      next
+    }
+    !inside && /^ *```[A-Za-z0-9]*$/ {
       indent = index($0, "`") - 1
-      inside = substr($0, indent + 4); start = NR; text = ""
+      inside = 1; language = substr($0, indent + 4); start = NR; text = ""
       condition = needed_at == NR ? " " quoted(needs) : ""
+      name = saved_at == NR ? saved_as : ""
       next
     }
     inside && /^ *```$/ {
       where = file ":" start + 1
-      if (inside == "sh") {
-        printf "block %s%s <<'"'"'SORTDEMO_BLOCK'"'"'\n%sSORTDEMO_BLOCK\n",
-          quoted(where), condition, text
-      } else if (split(text, lines, "\n") && lines[1] ~ /^\/\/ [^ ]+$/) {
+      if (name == "" && language == "cpp" && split(text, lines, "\n") &&
+          lines[1] ~ /^\/\/ [^ ]+$/)
+        name = substr(lines[1], 4)
+      if (language == "sh" && name == "") {
+        if (!files_only)
+          printf "block %s%s <<'"'"'SORTDEMO_BLOCK'"'"'\n%sSORTDEMO_BLOCK\n",
+            quoted(where), condition, text
+      } else if (name != "") {
         # The name a block is saved as: a plain relative path, of letters,
         # digits and ._-/ alone, that does not leave the checkout.
-        name = substr(lines[1], 4)
         if (name !~ /^[A-Za-z0-9._][A-Za-z0-9._\/-]*$/ || name ~ /(^|\/)\.\.(\/|$)/) {
           print where ": the block is saved as \047" name "\047, which is no \
 plain relative path" > "/dev/stderr"
           failed = 1; exit 1
         }
         printf "echo %s\n", quoted("command-blocks: " where " saved as " name)
+        if (name ~ /\//) {
+          dir = name; sub(/\/[^\/]*$/, "", dir)
+          printf "mkdir -p %s\n", quoted(dir)
+        }
         printf "cat >%s <<'"'"'SORTDEMO_BLOCK'"'"'\n%sSORTDEMO_BLOCK\n",
           quoted(name), text
       }

@@ -70,10 +70,11 @@ test)
   # compiles nothing it compiled before. devscripts: hardening-check, which
   # judges the distribution's build that BUILDING.md shows. acl: getfacl,
   # with which the scripts read a directory's ACL (scripts/safe-paths.sh),
-  # and setfacl, with which the tests give one.
+  # and setfacl, with which the tests give one. debhelper: the packagers'
+  # recipe that BUILDING.md shows, which the test debhelper builds.
   packages+=(binutils coreutils clang clang-format clang-tidy cppcheck
     valgrind lintian time shellcheck strace bsdutils faketime ccache
-    devscripts acl)
+    devscripts acl debhelper)
   if [[ " ${packages[*]} " != *" ninja-build "* ]]; then
     packages+=(ninja-build) # the test generators
   fi
