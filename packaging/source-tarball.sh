@@ -18,6 +18,8 @@
 #        packaging/source-tarball.sh --manifest SOURCE_DIR >MANIFEST
 
 set -euo pipefail
+# Lengths and order are of bytes.
+export LC_ALL=C
 usage="usage: source-tarball.sh SOURCE_DIR OUTPUT TOP EPOCH | --manifest SOURCE_DIR"
 
 refuse() {
@@ -119,10 +121,71 @@ else
   done <"$work/entries"
 fi
 
-find "$work/stage" -mindepth 1 -type d -exec chmod 0755 {} +
+# The archive is written here, not by tar, whose header fields differ
+# between its releases (tar 1.34 writes a regular file's device numbers,
+# 1.35 leaves them empty): POSIX ustar, one 512-byte header an entry, in
+# byte order of the paths, then two empty blocks.
 (cd "$work/stage" && find "$top" -print0) | LC_ALL=C sort -z >"$work/names"
-tar --create --file=- --directory="$work/stage" --format=ustar \
-  --numeric-owner --owner=0 --group=0 --mtime="@$epoch" --no-recursion \
-  --hard-dereference --null --verbatim-files-from --files-from="$work/names" |
-  gzip -9n >"$work/tarball"
+archive=$work/archive.tar
+: >"$archive"
+
+# zeros COUNT: writes COUNT NUL bytes.
+zeros() {
+  ((${1} > 0)) || return 0
+  head -c "$1" /dev/zero
+}
+
+# entry PATH: writes the header of the staged PATH (a directory, mode 0755,
+# or a file with its staged mode) and the file's data, padded to a block.
+entry() {
+  local path=$1 name=$1 prefix="" mode=0755 type=5 size=0 sum
+  if [[ -d $work/stage/$path ]]; then
+    name+=/
+  else
+    mode=0$(stat -c %a "$work/stage/$path")
+    type=0
+    size=$(stat -c %s "$work/stage/$path")
+  fi
+  # A name longer than the field's 100 bytes is split at a / into the
+  # prefix field's 155 and the name's 100.
+  if ((${#name} > 100)); then
+    prefix=${name:0:156}
+    prefix=${prefix%/*}
+    name=${name:${#prefix}+1}
+    if ((${#prefix} > 155 || ${#name} > 100 || ${#name} == 0)); then
+      refuse "the path $path is too long for the tarball's headers"
+    fi
+  fi
+  {
+    printf '%s' "$name"
+    zeros $((100 - ${#name}))
+    printf '%07o\0' "$mode"
+    printf '%07o\0%07o\0' 0 0
+    printf '%011o\0%011o\0' "$size" "$epoch"
+    printf '        %s' "$type"
+    zeros 100
+    printf 'ustar\0%s' 00
+    zeros 64
+    printf '%07o\0%07o\0' 0 0
+    printf '%s' "$prefix"
+    zeros $((155 - ${#prefix} + 12))
+  } >"$work/header"
+  # The checksum: the sum of the header's bytes, its own field as spaces.
+  sum=$(od -An -v -tu1 "$work/header" |
+    awk '{ for (i = 1; i <= NF; i++) sum += $i } END { print sum }')
+  printf '%06o\0 ' "$sum" |
+    dd of="$work/header" bs=1 seek=148 conv=notrunc status=none
+  cat "$work/header"
+  if ((type == 0)); then
+    cat "$work/stage/$path"
+    zeros $(((512 - size % 512) % 512))
+  fi
+}
+
+find "$work/stage" -mindepth 1 -type d -exec chmod 0755 {} +
+while IFS= read -r -d '' path; do
+  entry "$path"
+done <"$work/names" >"$archive"
+zeros 1024 >>"$archive"
+gzip -9n <"$archive" >"$work/tarball"
 mv -f "$work/tarball" "$output"

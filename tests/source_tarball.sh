@@ -3,7 +3,8 @@
 # The release tarball's maker (packaging/source-tarball.sh) and MANIFEST:
 # MANIFEST lists what git tracks, with git's modes (from a tree without
 # git, each file it lists is there with its mode); on a small repository,
-# the tarball holds the commit's files alone, each entry 0/0 with no names,
+# the tarball holds the commit's files alone (a path too long for a tar
+# header's name field split into its prefix), each entry 0/0 with no names,
 # 0644, 0755 or a directory's 0755, in byte order, dated by the time given,
 # gzip'd with no name or time; the unpacked tarball makes the same bytes
 # again; a MANIFEST that is not the commit's, one that names a path outside
@@ -54,10 +55,14 @@ mode $mode, which it does not have"
   ((failures > 0)) || echo "ok   manifest-lists-the-tracked-files"
 fi
 
-# A small repository: a script, a file in a directory, and MANIFEST, made
+# A small repository: a script, a file in a directory, one whose path is
+# longer than a tar header's name field (100 bytes), and MANIFEST, made
 # under umask 0077 so that no mode comes from the maker's files.
 repo=$work/repo
-mkdir -p "$repo/sub dir"
+long=long-$(printf 'd%.0s' {1..40})/$(printf 'f%.0s' {1..70}).txt
+mkdir -p "$repo/sub dir" "$repo/${long%/*}"
+printf 'deep\n' >"$repo/$long"
+chmod 0600 "$repo/$long"
 printf '#!/bin/sh\n' >"$repo/run.sh"
 printf 'text\n' >"$repo/sub dir/b.txt"
 printf 'top\n' >"$repo/a.txt"
@@ -81,6 +86,8 @@ cat >"$work/listing" <<EOF
 drwxr-xr-x 0/0 0 2023-11-14 22:13:20 t-1.0/
 -rw-r--r-- 0/0 $(stat -c %s "$repo/MANIFEST") 2023-11-14 22:13:20 t-1.0/MANIFEST
 -rw-r--r-- 0/0 4 2023-11-14 22:13:20 t-1.0/a.txt
+drwxr-xr-x 0/0 0 2023-11-14 22:13:20 t-1.0/${long%/*}/
+-rw-r--r-- 0/0 5 2023-11-14 22:13:20 t-1.0/$long
 -rwxr-xr-x 0/0 10 2023-11-14 22:13:20 t-1.0/run.sh
 drwxr-xr-x 0/0 0 2023-11-14 22:13:20 t-1.0/sub dir/
 -rw-r--r-- 0/0 5 2023-11-14 22:13:20 t-1.0/sub dir/b.txt
