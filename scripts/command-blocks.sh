@@ -13,6 +13,11 @@
 # stands just before is saved as NAME, as a cpp block is: a packager's
 # debian/rules, say. With --files-only, the script saves the files alone
 # and runs no command, so that a test can build what a document shows.
+# With --print NAME it writes no script but the text of the one block
+# named NAME (by "<!-- command-blocks: name NAME -->" just before it, or
+# the name it is saved as), and fails where the documents have none or
+# more than one: the one way a script or test reads a document's block.
+# Markers stand on the lines just before the fence, in any order.
 # Run as root, the script drops a block's leading "sudo " as the README says
 # a root without sudo does. It names each block (file and line) as it
 # starts it and stops at the first that fails, naming it, so that the
@@ -23,16 +28,28 @@
 # whose cpp block is saved under a name that is no plain relative path, is
 # refused, and every name the script holds is quoted.
 #
-# usage: scripts/command-blocks.sh [--files-only] FILE.md...
+# usage: scripts/command-blocks.sh [--files-only | --print NAME] FILE.md...
 
 set -euo pipefail
+usage="usage: scripts/command-blocks.sh [--files-only | --print NAME] FILE.md..."
 files_only=0
-if [[ ${1:-} == --files-only ]]; then
+wanted=""
+case ${1:-} in
+--files-only)
   files_only=1
   shift
-fi
+  ;;
+--print)
+  (($# > 1)) || {
+    echo "$usage" >&2
+    exit 2
+  }
+  wanted=$2
+  shift 2
+  ;;
+esac
 if (($# == 0)); then
-  echo "usage: scripts/command-blocks.sh [--files-only] FILE.md..." >&2
+  echo "$usage" >&2
   exit 2
 fi
 for file in "$@"; do
@@ -45,7 +62,8 @@ done
 # Each block's lines go in a quoted here-document, so nothing of them is
 # expanded before the block runs.
 blocks_of() {
-  awk -v file="$1" -v files_only="$files_only" '
+  awk -v file="$1" -v files_only="$files_only" -v wanted="$wanted" \
+    -v found_file="${found_file:-}" '
     # quoted(TEXT): TEXT as one word of bash, in single quotes.
     function quoted(text) {
       gsub(/\047/, "\047\\\047\047", text)
@@ -53,33 +71,39 @@ blocks_of() {
     }
     # A fence may be indented, as a block in a list item is; its lines
     # lose that indent.
-    /^ *<!-- command-blocks: needs .* -->$/ {
-      needs = $0
-      sub(/^ *<!-- command-blocks: needs /, "", needs)
-      sub(/ -->$/, "", needs)
-      needed_at = NR + 1
-      next
+    # marker(KIND): the argument of a "<!-- command-blocks: KIND ... -->"
+    # line, or "" where this line is no such marker.
+    function marker(kind,    text) {
+      if ($0 !~ ("^ *<!-- command-blocks: " kind " .* -->$")) return ""
+      text = $0
+      sub("^ *<!-- command-blocks: " kind " ", "", text)
+      sub(/ -->$/, "", text)
+      return text
     }
-    /^ *<!-- command-blocks: file .* -->$/ {
-      saved_as = $0
-      sub(/^ *<!-- command-blocks: file /, "", saved_as)
-      sub(/ -->$/, "", saved_as)
-      saved_at = NR + 1
-      next
-    }
+    !inside && marker("needs") != "" { needs = marker("needs"); next }
+    !inside && marker("file") != "" { saved_as = marker("file"); next }
+    !inside && marker("name") != "" { label = marker("name"); next }
     !inside && /^ *```[A-Za-z0-9]*$/ {
       indent = index($0, "`") - 1
       inside = 1; language = substr($0, indent + 4); start = NR; text = ""
-      condition = needed_at == NR ? " " quoted(needs) : ""
-      name = saved_at == NR ? saved_as : ""
+      condition = needs != "" ? " " quoted(needs) : ""
+      name = saved_as; block_label = label
+      needs = ""; saved_as = ""; label = ""
       next
     }
+    # Markers hold for the fence right below them alone.
+    !inside { needs = ""; saved_as = ""; label = "" }
     inside && /^ *```$/ {
       where = file ":" start + 1
       if (name == "" && language == "cpp" && split(text, lines, "\n") &&
           lines[1] ~ /^\/\/ [^ ]+$/)
         name = substr(lines[1], 4)
-      if (language == "sh" && name == "") {
+      if (wanted != "") {
+        if (wanted == name || wanted == block_label) {
+          printf "%s", text
+          found++
+        }
+      } else if (language == "sh" && name == "") {
         if (!files_only)
           printf "block %s%s <<'"'"'SORTDEMO_BLOCK'"'"'\n%sSORTDEMO_BLOCK\n",
             quoted(where), condition, text
@@ -113,9 +137,29 @@ its text in the script" > "/dev/stderr"
     END {
       if (failed) exit 1
       if (inside) { print file ": a code block does not end" > "/dev/stderr"; exit 1 }
+      if (wanted != "") print found + 0 >> found_file
     }
   ' "$1"
 }
+
+# One named block: its text alone, where the documents have it once.
+if [[ -n $wanted ]]; then
+  found_file=$(mktemp)
+  trap 'rm -f "$found_file"' EXIT
+  text=$(
+    for file in "$@"; do
+      blocks_of "$file"
+    done
+    printf x
+  )
+  found=$(awk '{ total += $1 } END { print total + 0 }' "$found_file")
+  if ((found != 1)); then
+    echo "command-blocks: $found blocks named '$wanted' in $*, not one" >&2
+    exit 1
+  fi
+  printf '%s' "${text%x}"
+  exit 0
+fi
 
 # The blocks' script is made whole before any of it is written, so that a
 # refused document leaves nothing to run.

@@ -105,10 +105,8 @@ elif readelf --section-headers "${modules[0]}" 2>/dev/null |
   skip_cases object-module "${modules[0]} is CUDA-compiled: it links with \
 the CUDA runtime, as the README shows"
 else
-  sed -n '\|^// around\.cpp$|,/^```$/p' "$source_dir/README.md" | sed '$d' \
-    >"$work/around.cpp"
-  [[ -s $work/around.cpp ]] ||
-    set_up_failed "README.md shows no around.cpp"
+  document_block around.cpp README.md
+  cp "$work/block-around.cpp" "$work/around.cpp"
   run "$cxx" "${cxxflags[@]}" -o "$work/around" "$work/around.cpp" \
     "${modules[0]}" -Wl,--wrap=main
   claim_run object-module

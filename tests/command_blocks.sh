@@ -4,7 +4,8 @@
 # README's and BUILDING.md's command blocks, which a fresh machine runs to
 # prove the documents as typed (HACKING.md), parses, holds a block of each
 # file, and every script or CMake file of the repository that a block
-# names exists.
+# names exists. A block is read by its name as every test reads one
+# (--print).
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
@@ -56,6 +57,26 @@ refuses command-in-a-name     "4: the block is saved as 'out\$(id).cpp', \
 which is no plain relative path" $'```cpp\n// out$(id).cpp\nint x;\n```\n'
 refuses name-out-of-the-checkout "4: the block is saved as '../x.cpp', \
 which is no plain relative path" $'```cpp\n// ../x.cpp\nint x;\n```\n'
+# A block read by its name (--print): the markers just above its fence,
+# in any order, and an indented fence's text without its indent; a name
+# that no block has, or two blocks have, or a marker parted from its
+# fence by a line, fails.
+printf '%s\n' '# A document' '' '- An item:' '' \
+  '  <!-- command-blocks: needs true -->' '  <!-- command-blocks: name it -->' \
+  '  ```sh' '  echo one' '    echo two' '  ```' '' \
+  '<!-- command-blocks: name twice -->' '```' 'a' '```' \
+  '<!-- command-blocks: name twice -->' '```' 'b' '```' \
+  '<!-- command-blocks: name parted -->' '' '```' 'c' '```' >"$work/named.md"
+printf 'echo one\n  echo two\n' >"$work/named-it"
+run scripts/command-blocks.sh --print it "$work/named.md"
+expect print-named-block 0 "$work/named-it" ""
+for row in "twice|2" "parted|0" "none|0"; do
+  IFS='|' read -r name count <<<"$row"
+  run scripts/command-blocks.sh --print "$name" "$work/named.md"
+  expect "print-$name" 1 "$work/empty" "command-blocks: $count blocks named \
+'$name' in $work/named.md, not one"$'\n'
+done
+
 printf '# A document\n\n```sh\necho "it'"'"'s"\n```\n' >"$work/quote.md"
 set_up "writing a block with a quote" scripts/command-blocks.sh \
   "$work/quote.md"

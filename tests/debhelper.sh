@@ -46,10 +46,12 @@ CHANGELOG
 build_lines=("cp packaging/copyright debian/copyright"
   "chmod +x debian/rules" "dpkg-buildpackage -us -uc -b"
   "DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -us -uc -b -aarm64 -Pcross,nocheck")
-for line in "${build_lines[@]}"; do
-  grep -Fx -- "$line" "$source_dir/BUILDING.md" >/dev/null ||
-    set_up_failed "BUILDING.md's debhelper block has no line '$line'"
-done
+document_block debhelper-build BUILDING.md
+printf '%s\n' "${build_lines[@]}" >"$work/build-lines"
+if ! cmp -s "$work/build-lines" "$work/block-debhelper-build"; then
+  set_up_failed "BUILDING.md's debhelper-build block is not the lines this \
+test runs:" "$work/block-debhelper-build"
+fi
 set_up "copying the copyright" bash -c "cd \"\$1\" && ${build_lines[0]} && \
 ${build_lines[1]}" copy "$src"
 

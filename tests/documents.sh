@@ -13,11 +13,9 @@
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-# The lines of the first fenced code block after the "## Output" heading.
-awk '/^## Output$/ { section = 1; next }
-  section && /^```/ { fences++; if (fences == 2) exit; next }
-  section && fences == 1 { print }' "$source_dir/README.md" \
-  >"$work/readme-report"
+# The README's block of the report, under its "Output" heading.
+document_block report README.md
+cp "$work/block-report" "$work/readme-report"
 if cmp -s "$expected_report" "$work/readme-report"; then
   echo "ok   readme-shows-the-report"
 else
@@ -113,13 +111,12 @@ BUILDING.md's '$2' ($want); it printed:"
 }
 
 cmake=${SORTDEMO_CMAKE:-cmake}
-# The lines of the code blocks after "## What the configure step says":
-# the first a default configure step's two, the second the CUDA build's.
-awk -v out="$work/quoted" '/^## What the configure step says$/ { section = 1; next }
-  section && /^## / { exit }
-  section && /^```/ { fences++; next }
-  section && fences % 2 == 1 { print > (out "-" (fences + 1) / 2) }' \
-  "$source_dir/BUILDING.md"
+# BUILDING's blocks of what a configure step says: a default one's two
+# lines, and the CUDA build's toolkit line.
+document_block configure-lines BUILDING.md
+cp "$work/block-configure-lines" "$work/quoted-1"
+document_block cuda-configure-line BUILDING.md
+cp "$work/block-cuda-configure-line" "$work/quoted-2"
 mapfile -t quoted <"$work/quoted-1"
 if ((${#quoted[@]} != 2)); then
   set_up_failed "BUILDING.md quotes not two configure lines:" "$work/quoted-1"

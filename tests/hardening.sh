@@ -12,13 +12,11 @@ require dpkg-buildflags hardening-check
 tracked_files .
 copy_tracked_files "$work/src"
 
-# The code block that sets the distribution's flags, less its ctest line.
-awk '/^```sh$/ { inside = 1; block = ""; next }
-  inside && /^```$/ { inside = 0; if (block ~ /dpkg-buildflags/) print block; next }
-  inside && !/^ctest / { block = block $0 "\n" }' "$source_dir/BUILDING.md" \
-  >"$work/distro.sh"
-if [[ ! -s $work/distro.sh ]]; then
-  set_up_failed "BUILDING.md has no block that runs dpkg-buildflags"
+# BUILDING's block of a distribution's build, less its ctest line.
+document_block distribution-build BUILDING.md
+grep -v '^ctest ' "$work/block-distribution-build" >"$work/distro.sh" || true
+if ! grep -F dpkg-buildflags "$work/distro.sh" >/dev/null; then
+  set_up_failed "BUILDING.md's distribution-build block runs no dpkg-buildflags"
 fi
 # shellcheck disable=SC2016 # the inner shell expands its own arguments
 set_up "typing BUILDING's block for a distribution's build" env \

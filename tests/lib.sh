@@ -241,6 +241,23 @@ MANIFEST: $(sed -n 1p "$work/git.err")"
   fi
 }
 
+# document_block NAME DOCUMENT...: puts the text of the one code block
+# that the documents (paths in the source tree) name NAME in the file
+# $work/block-NAME, read as every script reads a document's block
+# (scripts/command-blocks.sh --print); a document without it, or with two,
+# fails the test.
+document_block() {
+  (($# > 1)) || misused "document_block NAME DOCUMENT..."
+  local name=$1 documents=() document
+  shift
+  for document in "$@"; do
+    documents+=("$source_dir/$document")
+  done
+  set_up "reading the block '$name' of $*" bash \
+    "$source_dir/scripts/command-blocks.sh" --print "$name" "${documents[@]}"
+  cp "$work/set-up.out" "$work/block-$name"
+}
+
 # copy_tracked_files DIR: puts the files that tracked_files listed last, as
 # they are in the work tree, in the new directory DIR, writable by their
 # owner whatever their modes in a read-only checkout, as a test's copy is

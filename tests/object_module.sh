@@ -70,14 +70,17 @@ symbol PRINT-is-code 'PRINT()' T
 # sanitizers' runtimes) and main.o, copied to a path with a space, as a
 # user's may have. It links the module in the tree, and the one a stripped
 # install puts in place.
-sed -n '\|^// around\.cpp$|,/^```$/p' "$source_dir/README.md" | sed '$d' \
-  >"$work/around.cpp"
+document_block around.cpp README.md
+cp "$work/block-around.cpp" "$work/around.cpp"
 module=build/default/main.o
+link="link-around"
 if [[ $SORTDEMO_LINKAGE == static-cxx ]]; then
   module=build/nvidia-cuda/main.o
+  link="link-around-cuda"
 fi
+document_block "$link" README.md
 command=$(sed -n "s|^g++ -o around around\.cpp \($module .*\)\$|\1|p" \
-  "$source_dir/README.md")
+  "$work/block-$link")
 if [[ ! -s $work/around.cpp || -z $command ]]; then
   set_up_failed "README.md shows no around.cpp and no command that links it \
 with $module"

@@ -36,10 +36,8 @@ set_up "building as the user" "${as_another_user[@]}" "$cmake" --build "$tree"
 SORTDEMO_INSTALL_PREFIX=/usr/local
 
 # The README's removal commands, as typed (with sudo) and without sudo.
-set_up "reading the README's removal commands" sed -n \
-  '/^sudo xargs .*install_\(files\|directories\)\.txt/p' \
-  "$source_dir/README.md"
-removal=$(<"$work/set-up.out")
+document_block remove-install README.md
+removal=$(<"$work/block-remove-install")
 if [[ $(wc -l <<<"$removal") != 2 ]]; then
   set_up_failed "README.md shows no two xargs commands that remove an \
 install's files and directories"
