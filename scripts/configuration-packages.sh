@@ -4,6 +4,9 @@
 # this file: the test command and scripts/install-deps.sh. Sourced, not
 # run.
 
+# shellcheck source=debian-releases.sh
+source "$(dirname "${BASH_SOURCE[0]}")/debian-releases.sh"
+
 # debian_release: prints this machine's Debian release as
 # scripts/debian-releases.txt names it (12, unstable), found by the
 # codename that /etc/os-release gives (unstable's is that of testing, the
@@ -13,8 +16,9 @@ debian_release() {
   codename=$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release 2>/dev/null |
     tr -d '"')
   [[ -n $codename ]] || return 0
-  awk -v codename="$codename" '!/^#/ && $3 == codename { print $1; exit }' \
-    "$(dirname "${BASH_SOURCE[0]}")/debian-releases.txt"
+  debian_releases codename name |
+    awk -F'\t' -v codename="$codename" \
+      '$1 == codename && !found { print $2; found = 1 }'
 }
 
 # configuration_packages CONFIGURATION [RELEASE]: prints the packages that

@@ -66,11 +66,13 @@ source "$repository/scripts/safe-paths.sh"
 # The releases it makes, each with its suite and what it lacks.
 releases=()
 declare -A suites lacks
-while read -r name _ codename missing; do
+# shellcheck source=debian-releases.sh
+source "$repository/scripts/debian-releases.sh"
+while IFS=$'\t' read -r name codename missing; do
   releases+=("$name")
   suites[$name]=$codename
   lacks[$name]=$missing
-done < <(grep -v '^#' "$repository/scripts/debian-releases.txt")
+done < <(debian_releases name codename lacks)
 
 usage() {
   local IFS='|'

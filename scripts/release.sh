@@ -191,12 +191,11 @@ if key=$(git config user.signingkey) && [[ -n $key ]]; then
     "$build_root/release/SHA256SUMS" || failed "signing SHA256SUMS"
 fi
 if $on_fresh_machines; then
-  while read -r release _ _ lacks; do
-    if [[ " $lacks " != *" libthrust-dev "* ]]; then
-      scripts/fresh-machine.sh "$release" </dev/null ||
-        failed "fresh Debian $release"
-    fi
-  done < <(grep -v '^#' scripts/debian-releases.txt)
+  source scripts/debian-releases.sh
+  while read -r release; do
+    scripts/fresh-machine.sh "$release" </dev/null ||
+      failed "fresh Debian $release"
+  done < <(debian_releases supported name)
 fi
 tag_release
 echo "sortdemo: release $version proved:" "$build_root/release/"*"$version"* \

@@ -239,6 +239,7 @@ else
     "$source_dir/scripts/configuration-packages.sh" \
     "$source_dir/scripts/configuration-packages.txt" \
     "$source_dir/scripts/debian-releases.txt" \
+    "$source_dir/scripts/debian-releases.sh" \
     "$work/as-user/scripts"
   chmod -R a+rX "$work"
   : >"$work/apt.log"

@@ -4,11 +4,12 @@
 # CMakeLists.txt, and each other place that depends on it says the same:
 # the benchmark's own CMakeLists.txt, CMakePresets.json's
 # cmakeMinimumRequired and its schema version (no newer than that CMake
-# reads), and the install code's cmake_policy(VERSION). Every Debian
-# release of the README's table has at least that CMake. A failure names
-# the file that says otherwise.
+# reads), and the install code's cmake_policy(VERSION). Every supported
+# release of scripts/debian-releases.txt has at least that CMake. A
+# failure names the file that says otherwise.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$source_dir/scripts/debian-releases.sh"
 
 minimum=$(sed -n 's/^cmake_minimum_required(VERSION \([0-9.]*\))$/\1/p' \
   "$source_dir/CMakeLists.txt")
@@ -54,21 +55,18 @@ else
 newer than CMake $minimum reads ($readable)"
 fi
 
-# The README's table of releases: every CMake it lists is the minimum or
-# newer, so no release listed there lacks it.
-older=$(awk -F'|' -v minimum="$minimum" '
-  /^\| (1[0-9]|unstable|testing)[ (]/ {
-    cmake = $4; gsub(/ /, "", cmake)
-    split(cmake, c, "."); split(minimum, m, ".")
-    if (c[1] < m[1] || (c[1] == m[1] && c[2] < m[2])) print $2 "(" cmake ")"
-  }' "$source_dir/README.md")
-rows=$(grep -c '^| \(1[0-9]\|unstable\|testing\)[ (]' "$source_dir/README.md" ||
-  true)
-if ((rows == 0)); then
-  set_up_failed "README.md has no table of Debian releases"
+# Every supported release's CMake (scripts/debian-releases.txt, which the
+# README's table shows) is the minimum or newer, so none of them lacks it.
+set_up "reading the releases' CMake" debian_releases supported name cmake
+older=$(awk -F'\t' -v minimum="$minimum" '{
+    split($2, c, "."); split(minimum, m, ".")
+    if (c[1] < m[1] || (c[1] == m[1] && c[2] < m[2])) print $1 "(" $2 ")"
+  }' "$work/set-up.out")
+if [[ ! -s $work/set-up.out ]]; then
+  set_up_failed "scripts/debian-releases.txt has no supported release"
 elif [[ -n $older ]]; then
-  fail_case releases-have-the-minimum "the README lists releases whose \
-CMake is older than $minimum: $older"
+  fail_case releases-have-the-minimum "scripts/debian-releases.txt lists \
+releases whose CMake is older than $minimum: $older"
 else
   echo "ok   releases-have-the-minimum"
 fi

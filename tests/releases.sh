@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Releases: every Debian release that a file of the repository names (as
-# "Debian N", "Debian N, M and K" or by its codename) is one of
-# scripts/debian-releases.txt, so that a release added or dropped there
-# shows every place that still says otherwise; and the README's table of
-# supported releases has a row, "NAME (CODENAME)", for each of them. The
-# changelog is history and names the releases of its day.
+# Releases: the documents against scripts/debian-releases.txt, both ways.
+# Every Debian release that a file of the repository names (as "Debian N",
+# "Debian N, M and K" or by its codename) is one of the table; every list
+# of releases ("12, 13 and unstable": three or more joined by commas and a
+# last "and" or "or", two of them the table's at least) is the table's
+# supported releases, all of them, in its order; and the README's table of supported releases is the table's
+# rows, "NAME (CODENAME)" and each column, no more and no fewer. So a
+# release added or dropped there shows every place that still says
+# otherwise. The changelog is history and names the releases of its day.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$source_dir/scripts/debian-releases.sh"
 
-table=$source_dir/scripts/debian-releases.txt
-grep -v '^#' "$table" >"$work/releases" ||
+set_up "reading the table of releases" debian_releases name number \
+  codename
+tr '\t' ' ' <"$work/set-up.out" >"$work/releases"
+[[ -s $work/releases ]] ||
   set_up_failed "scripts/debian-releases.txt lists no release"
+set_up "reading the supported releases" debian_releases supported name
+mapfile -t supported <"$work/set-up.out"
 # The codenames that a file could mean a Debian release by: every one since
 # Debian 10, and the next ones already named.
 codenames='buster|bullseye|bookworm|trixie|forky|duke'
@@ -20,7 +28,9 @@ codenames='buster|bullseye|bookworm|trixie|forky|duke'
 # shellcheck disable=SC2317,SC2329 # called through check_tracked_files
 names_listed_releases() {
   case $1 in
-  CHANGELOG.md | scripts/debian-releases.txt | tests/releases.sh) return ;;
+  CHANGELOG.md | MANIFEST | scripts/debian-releases.txt | tests/releases.sh)
+    return
+    ;;
   esac
   awk -v codenames="^($codenames)\$" '
     FNR == NR { numbers[$2]; suites[$3]; next }
@@ -55,13 +65,61 @@ names_listed_releases() {
 check_tracked_files names_listed_releases "names a Debian release that \
 scripts/debian-releases.txt does not list" .
 
-while read -r name _ codename _; do
-  if grep -qF "$name ($codename)" "$source_dir/README.md"; then
-    echo "ok   readme-names-$name"
-  else
-    fail_case "readme-names-$name" "README.md does not name Debian $name as \
-'$name ($codename)', which scripts/debian-releases.txt lists"
-  fi
-done <"$work/releases"
+# lists_all_releases FILE: whether each list of three or more releases in
+# FILE (names of the table, or numbers, two of them the table's at least)
+# is the supported releases, in the table's order.
+# shellcheck disable=SC2317,SC2329 # called through check_tracked_files
+lists_all_releases() {
+  case $1 in
+  CHANGELOG.md | MANIFEST | scripts/debian-releases.txt | tests/releases.sh)
+    return
+    ;;
+  esac
+  awk -v want="${supported[*]}" '
+    FNR == NR { if ($2 != "-") known[$2]; known[$1]; next }
+    {
+      line = $0
+      while (match(line, /[0-9a-z]+(, [0-9a-z]+)+,? (and|or) [0-9a-z]+/)) {
+        list = substr(line, RSTART, RLENGTH)
+        line = substr(line, RSTART + RLENGTH)
+        gsub(/,? (and|or) /, ", ", list)
+        count = split(list, items, ", ")
+        named = ""; releases = 0; alike = 0
+        for (i = 1; i <= count; i++) {
+          named = named (i > 1 ? " " : "") items[i]
+          releases += items[i] in known
+          alike += items[i] in known || items[i] ~ /^[0-9][0-9]?$/
+        }
+        if (alike == count && releases >= 2 && named != want) {
+          printf "line %d lists %s, not %s\n", FNR, named, want; bad = 1
+        }
+      }
+    }
+    END { exit bad }' "$work/releases" "$1"
+}
+
+check_tracked_files lists_all_releases "lists other releases than the \
+supported ones of scripts/debian-releases.txt" '*.md' '*.sh' '*.cmake' \
+  '*.txt' CMakePresets.json
+
+# The README's table, row by row, against the table's supported releases.
+set_up "rendering the README's table" debian_releases supported name \
+  codename compilers cmake thrust debian-cuda nvidia-cuda
+awk -F'\t' '{ printf "| %s (%s) |", $1, $2
+    for (i = 3; i <= NF; i++) printf " %s |", $i
+    print "" }' "$work/set-up.out" >"$work/want-table"
+awk -v names="$(cut -f1 <"$work/releases" -d' ' | tr '\n' '|')" '
+  BEGIN { sub(/[|]$/, "", names) }
+  $0 ~ ("^[|] (" names ") [(]") { print }' "$source_dir/README.md" \
+  >"$work/readme-table"
+run cmp "$work/want-table" "$work/readme-table"
+claim_run readme-table
+if ((status == 0)); then
+  echo "ok   readme-table"
+else
+  fail_case readme-table "README.md's table of supported releases is not \
+scripts/debian-releases.txt's; its rows should read:"
+  show_difference "README rows" "$work/want-table" "$work/readme-table"
+fi
 
 finish

@@ -207,10 +207,9 @@ done
 # A release that has this machine's architecture, which fresh-machine.sh
 # asks for, as the table of releases says.
 architecture=$(dpkg --print-architecture)
-fresh_release=$(awk -v arch="$architecture" '!/^#/ && NF >= 4 {
-    lacks = " "; for (i = 4; i <= NF; i++) lacks = lacks $i " "
-    if (index(lacks, " " arch " ") == 0) { print $1; exit } }' \
-  "$source_dir/scripts/debian-releases.txt")
+source "$source_dir/scripts/debian-releases.sh"
+fresh_release=$(debian_releases name lacks | awk -F'\t' -v arch="$architecture" \
+  '!found && index(" " $2 " ", " " arch " ") == 0 { print $1; found = 1 }')
 if [[ -z $fresh_release ]]; then
   skip_cases "fresh-machine-script-of-another-user, \
 fresh-machine-cache-of-another-user" "no Debian release of \
