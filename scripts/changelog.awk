@@ -1,6 +1,8 @@
 # SPDX-License-Identifier: MIT
 # The one reader of CHANGELOG.md, for the configure step
-# (cmake/changelog.cmake), the package's changelog and the tests.
+# (cmake/changelog.cmake), the package's changelog, scripts/release.sh and
+# the tests (the test package alone reads it on its own, to hold this
+# reader's Debian changelog to it item by item).
 #
 # What it reads: any lines of prose before the first "## " heading; then
 # entries, newest first. An entry is a heading and its items:
@@ -18,6 +20,7 @@
 # usage: awk -v mode=facts -f scripts/changelog.awk CHANGELOG.md
 #        awk -v mode=debian -v package=NAME -v maintainer="NAME <ADDRESS>" \
 #          -v output=FILE -f scripts/changelog.awk CHANGELOG.md
+#        awk -v mode=items -f scripts/changelog.awk CHANGELOG.md
 #   facts   prints NAME=VALUE lines: release (the newest release's
 #           version), date (its day), time (its time, as date(1) reads
 #           it), version (the tree's: the release's, or where the
@@ -28,6 +31,9 @@
 #   debian  writes the Debian changelog (the format of a native package)
 #           of every entry to FILE: the unreleased changes as the version
 #           above, distribution UNRELEASED, dated at that epoch
+#   items   prints the newest entry's items as CHANGELOG.md has them: the
+#           unreleased changes, or where there are none the newest
+#           release's (what a release's commit message lists)
 # On a refusal it writes one line, FILE:LINE: what is wrong, on standard
 # error and exits with status 1.
 
@@ -160,8 +166,16 @@ newest release under it, or remove it\n", FILENAME, unreleased_heading \
         > output
     }
     close(output)
+  } else if (mode == "items") {
+    e = unreleased ? 0 : 1
+    for (i = 1; i <= items[e]; i++) {
+      printf "- %s\n", text[e, i]
+      for (j = 1; j <= more[e, i]; j++) {
+        printf "  %s\n", text[e, i, j]
+      }
+    }
   } else {
-    print "changelog.awk: mode is facts or debian" > "/dev/stderr"
+    print "changelog.awk: mode is facts, debian or items" > "/dev/stderr"
     exit 2
   }
 }

@@ -133,8 +133,7 @@ if ! after=$(awk -v mode=facts -f scripts/changelog.awk CHANGELOG.md) ||
   git checkout -- CMakeLists.txt CHANGELOG.md README.md
   refuse "CHANGELOG.md does not read as release $version after the change"
 fi
-items=$(awk -v heading="$heading" '$0 == heading { inside = 1; next }
-  inside && /^## / { exit } inside' CHANGELOG.md)
+items=$(awk -v mode=items -f scripts/changelog.awk CHANGELOG.md)
 git add CMakeLists.txt CHANGELOG.md README.md
 git commit --quiet -m "Release $version" -m "$items"
 echo "sortdemo: committed release $version as $(git rev-parse --short HEAD)" \

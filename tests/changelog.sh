@@ -3,8 +3,9 @@
 # CHANGELOG.md's reader (scripts/changelog.awk): on a table of small
 # changelogs, what it accepts gives the release, its day and time, the
 # tree's version (with "+unreleased" where the Unreleased entry has items)
-# and the package's time; what it does not understand, and a release not
-# dated after the one below it, and an empty Unreleased entry, it refuses
+# and the package's time, and the newest entry's items; what it does not
+# understand, and a release not dated after the one below it, and an
+# empty Unreleased entry, it refuses
 # with one line naming the file and the line. The configure step stops on
 # such a refusal, naming CHANGELOG.md and the line, and on a newest release
 # above the project's version, naming VERSION to raise.
@@ -79,6 +80,23 @@ releases of one day say which came later by their times, as (YYYY-MM-DD HH:MM \
 UTC)" $'## 1.1.1 (2026-12-25)\n\n- A fix.\n\n## 1.1.0 (2026-12-25 12:00 UTC)\n\n- A change.\n'
 reads no-release                     1 "CHANGELOG.md: no release: no heading \
 '## VERSION (YYYY-MM-DD)'" $'## Unreleased\n\n- Coming.\n'
+
+# The newest entry's items (what a release's commit lists): the
+# unreleased ones where there are, else the newest release's, each with
+# its next lines and without the empty lines between them.
+for row in "newest-release-items|$release$older|- A change." \
+  "unreleased-items|"$'## Unreleased\n\n- New.\n  Its next line.\n\n- Newer.\n\n'"$release|- New.
+  Its next line.
+- Newer."; do
+  IFS='|' read -r -d '' name text want <<<"$row" || true
+  want=${want%$'\n'}
+  mkdir -p "$work/$name"
+  printf '# Changelog\n\nProse.\n\n%s' "$text" >"$work/$name/CHANGELOG.md"
+  printf '%s\n' "$want" >"$work/$name.want"
+  run bash -c 'cd "$1" && awk -v mode=items -f "$2" CHANGELOG.md' items \
+    "$work/$name" "$reader"
+  expect "$name" 0 "$work/$name.want" "$nothing"
+done
 
 # The configure step, on a copy of the sources whose CHANGELOG.md has a
 # "* " item after its first heading.

@@ -67,8 +67,9 @@ day_after=$((newest_at + 86400))
 next_day=$(date -u -d "@$day_after" +%F)
 sources release
 releases release release "$day_after" 0 "committed release $next" "$next"
-run git -C "$work/release" log -1 --format=%s
-expect release-commit 0 <(printf 'Release %s\n' "$next") "$nothing"
+run git -C "$work/release" log -1 --format=%B
+expect release-commit 0 <(printf 'Release %s\n\n- An unreleased change.\n\n' \
+  "$next") "$nothing"
 run grep -c -x "  VERSION $next" "$work/release/CMakeLists.txt"
 expect release-sets-the-version 0 <(echo 1) "$nothing"
 run grep -c -x "This is sortdemo $next; \[CHANGELOG.md\](CHANGELOG.md) says \

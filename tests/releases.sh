@@ -24,14 +24,22 @@ mapfile -t supported <"$work/set-up.out"
 # Debian 10, and the next ones already named.
 codenames='buster|bullseye|bookworm|trixie|forky|duke'
 
+# exempt FILE: whether FILE is left out: the changelog, which is history;
+# the file list; the table itself and this test; and the mutants' table,
+# whose rows plant wrong releases on purpose.
+# shellcheck disable=SC2317,SC2329 # called by the checks below
+exempt() {
+  case $1 in
+  CHANGELOG.md | MANIFEST | scripts/debian-releases.txt | tests/releases.sh | \
+    scripts/mutants.txt) return 0 ;;
+  esac
+  return 1
+}
+
 # names_listed_releases FILE: whether each release FILE names is listed.
 # shellcheck disable=SC2317,SC2329 # called through check_tracked_files
 names_listed_releases() {
-  case $1 in
-  CHANGELOG.md | MANIFEST | scripts/debian-releases.txt | tests/releases.sh)
-    return
-    ;;
-  esac
+  exempt "$1" && return
   awk -v codenames="^($codenames)\$" '
     FNR == NR { numbers[$2]; suites[$3]; next }
     {
@@ -70,11 +78,7 @@ scripts/debian-releases.txt does not list" .
 # is the supported releases, in the table's order.
 # shellcheck disable=SC2317,SC2329 # called through check_tracked_files
 lists_all_releases() {
-  case $1 in
-  CHANGELOG.md | MANIFEST | scripts/debian-releases.txt | tests/releases.sh)
-    return
-    ;;
-  esac
+  exempt "$1" && return
   awk -v want="${supported[*]}" '
     FNR == NR { if ($2 != "-") known[$2]; known[$1]; next }
     {
