@@ -30,7 +30,7 @@
 #                  configuration that the benchmark measures
 # With --check, where no bound was checked (none of the configurations
 # named has one), it exits with status 77 after saying so: it checked
-# nothing. The trees are where scripts/build-tree.sh says.
+# nothing. The trees are where lib/build-tree.sh says.
 
 set -euo pipefail
 
@@ -116,8 +116,8 @@ valgrind=$(command -v valgrind)
 
 # The CUDA toolkit, found as the test command and the build find it; and
 # where the configurations' trees are.
-source scripts/find-cuda-toolkit.sh
-source scripts/build-tree.sh
+source lib/find-cuda-toolkit.sh
+source lib/build-tree.sh
 
 # Everything of this run's own, its comparison programs' trees included,
 # goes into a directory of its own, so that two runs at once share nothing;
@@ -225,9 +225,9 @@ measure() {
 }
 
 # tree_fact TREE NAME: what the build in TREE says of NAME in its facts
-# (scripts/build-facts.sh), such as SORTDEMO_LINKAGE; fails where it says
+# (lib/build-facts.sh), such as SORTDEMO_LINKAGE; fails where it says
 # nothing.
-source scripts/build-facts.sh
+source lib/build-facts.sh
 tree_fact() {
   local -A facts=()
   read_build_facts "$1" facts && [[ -v facts[$2] ]] && echo "${facts[$2]}"

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # The release and version that CHANGELOG.md gives, read by its one reader,
-# scripts/changelog.awk, whose header says what it accepts: any line it
+# lib/changelog.awk, whose header says what it accepts: any line it
 # does not understand, and a release not dated after the one below it,
 # stop the configure step, naming CHANGELOG.md and the line. The newest
 # release must be the project's version. A tree whose "## Unreleased"
@@ -13,12 +13,12 @@
 # the environment sets no SOURCE_DATE_EPOCH) and sortdemo_debian_changelog()
 # (below).
 
-set(SORTDEMO_CHANGELOG_READER "${PROJECT_SOURCE_DIR}/scripts/changelog.awk")
+set(SORTDEMO_CHANGELOG_READER "${PROJECT_SOURCE_DIR}/lib/changelog.awk")
 find_program(SORTDEMO_AWK awk REQUIRED)
 set_property(
   DIRECTORY
   APPEND
-  PROPERTY CMAKE_CONFIGURE_DEPENDS CHANGELOG.md scripts/changelog.awk)
+  PROPERTY CMAKE_CONFIGURE_DEPENDS CHANGELOG.md lib/changelog.awk)
 execute_process(
   COMMAND "${SORTDEMO_AWK}" -v mode=facts -f "${SORTDEMO_CHANGELOG_READER}"
           CHANGELOG.md
@@ -71,7 +71,7 @@ function(sortdemo_debian_changelog output maintainer)
             "${SORTDEMO_CHANGELOG_READER}" CHANGELOG.md
     COMMAND "${SORTDEMO_GZIP}" -9n --force "${text}"
     WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
-    DEPENDS CHANGELOG.md scripts/changelog.awk
+    DEPENDS CHANGELOG.md lib/changelog.awk
     COMMENT "Making the changelog from CHANGELOG.md"
     VERBATIM)
 endfunction()

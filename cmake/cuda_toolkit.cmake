@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # The CUDA toolkit: which nvcc, whether it works, and which Thrust it
 # compiles. This is the one search for the toolkit: the build includes this
-# file, and the scripts run it (scripts/find-cuda-toolkit.sh, through
+# file, and the scripts run it (lib/find-cuda-toolkit.sh, through
 # cmake -P), so the skip decision of the test command, the benchmark, the
 # tests and a configure step by hand all take the same toolkit.
 #

@@ -90,7 +90,7 @@ endif()
 # where the environment does not set it, the project's settings for
 # cpack sets it to the time of the package changelog's newest entry (the
 # newest release's, or just after it for unreleased changes:
-# scripts/changelog.awk), as Debian's tools take a package's time from its
+# lib/changelog.awk), as Debian's tools take a package's time from its
 # changelog. Nothing asks git: a checkout that git refuses (one another
 # user owns), a tree without git and a tree inside another repository would
 # each give another time.

@@ -5,7 +5,7 @@
 # compiler check splits that path and empties another directory (the part
 # before the ';'). A newline splits the install's manifest, one path a line,
 # which the README's removal reads. The scripts refuse the same paths
-# before they start cmake (scripts/safe-paths.sh).
+# before they start cmake (lib/safe-paths.sh).
 #
 # Reads: CMAKE_SOURCE_DIR, CMAKE_BINARY_DIR and CMAKE_INSTALL_PREFIX.
 # Sets: nothing; a configure with such a path stops here.

@@ -26,7 +26,7 @@
 #   build         what building, running and packaging the program needs
 #   test          that, plus what the test suite needs, plus what each
 #                 CONFIGURATION of the test command needs on this release
-#                 (scripts/configuration-packages.txt), such as a cross
+#                 (data/configuration-packages.txt), such as a cross
 #                 toolchain
 #   --no-install  install nothing; name what is missing
 #   --yes         install without asking first (as CI=true or no
@@ -69,7 +69,7 @@ test)
   # ccache: the test command's compiler cache, so that a second run
   # compiles nothing it compiled before. devscripts: hardening-check, which
   # judges the distribution's build that BUILDING.md shows. acl: getfacl,
-  # with which the scripts read a directory's ACL (scripts/safe-paths.sh),
+  # with which the scripts read a directory's ACL (lib/safe-paths.sh),
   # and setfacl, with which the tests give one. debhelper: the packagers'
   # recipe that BUILDING.md shows, which the test debhelper builds.
   packages+=(binutils coreutils clang clang-format clang-tidy cppcheck
@@ -82,8 +82,8 @@ test)
   # these, such as its cross toolchain and qemu-user to run what it
   # builds (which unstable's qemu-user builds static, as qemu-user-static
   # did), with this release's package names.
-  # shellcheck source=configuration-packages.sh
-  source "$(dirname "${BASH_SOURCE[0]}")/configuration-packages.sh"
+  # shellcheck source=../lib/configuration-packages.sh
+  source "$(dirname "${BASH_SOURCE[0]}")/../lib/configuration-packages.sh"
   for configuration in "${@:2}"; do
     for package in $(configuration_packages "$configuration"); do
       if [[ " ${packages[*]} " != *" $package "* ]]; then
@@ -227,8 +227,8 @@ if ((${#no_candidate[@]} > 0)); then
   echo "sortdemo: apt has no candidate for ${no_candidate[*]} on this" \
     "machine, so nothing was installed" >&2
   if [[ " ${no_candidate[*]} " == *" libthrust-dev "* ]]; then
-    # shellcheck source=apt-mirror.sh
-    source "$(dirname "${BASH_SOURCE[0]}")/apt-mirror.sh"
+    # shellcheck source=../lib/apt-mirror.sh
+    source "$(dirname "${BASH_SOURCE[0]}")/../lib/apt-mirror.sh"
     mirror=$(apt_mirror)
     prefix=${as_root[*]:+${as_root[*]} }
     cat >&2 <<EOF

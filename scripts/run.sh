@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installs what is missing, builds sortdemo in its default configuration
-# (build/default, or below SORTDEMO_BUILD_PREFIX: scripts/build-tree.sh)
+# (build/default, or below SORTDEMO_BUILD_PREFIX: lib/build-tree.sh)
 # and runs it. A Thrust_DIR in the environment names the
 # Thrust to build with, where the machine has no libthrust-dev
 # (scripts/install-deps.sh says when that is), for that run: a run without
@@ -48,7 +48,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 scripts/install-deps.sh build
-source scripts/build-tree.sh
+source lib/build-tree.sh
 lock_build_root
 tree=$build_root/default
 if [[ -n ${Thrust_DIR:-} ]]; then
@@ -63,7 +63,7 @@ cmake --build --preset default --target sortdemo main_object documents \
   {build_lock_fd}>&-
 # The program where the build put it (in a multi-configuration tree, under
 # its build type's directory), as the build's facts say.
-source scripts/build-facts.sh
+source lib/build-facts.sh
 declare -A facts=()
 if ! read_build_facts "$tree" facts || [[ -z ${facts[SORTDEMO_PROGRAM]:-} ]]
 then

@@ -3,7 +3,7 @@
 # Installs what is missing, then builds and tests every configuration this
 # machine can build (the workflow presets of CMakePresets.json), one after
 # another, each in its preset's tree (build/<configuration>, or below
-# SORTDEMO_BUILD_PREFIX: scripts/build-tree.sh), runs the benchmark in its
+# SORTDEMO_BUILD_PREFIX: lib/build-tree.sh), runs the benchmark in its
 # checking mode on the programs those builds made, and ends with a summary
 # line. A configuration is skipped only when the machine lacks what it is
 # built with, and the reason is printed; the summary also names each test
@@ -135,7 +135,7 @@ why_not_made_here() {
   fi
 }
 # What is installed: what the tests need, and what each configuration
-# that runs here needs (scripts/configuration-packages.txt).
+# that runs here needs (data/configuration-packages.txt).
 install+=(test)
 for configuration in "${configurations[@]}"; do
   if [[ " ${SORTDEMO_LEAVE_OUT:-} " != *" $configuration "* ]] &&
@@ -233,7 +233,7 @@ trap 'on_signal INT 2' INT
 trap 'on_signal TERM 15' TERM
 
 run_child "${install[@]}"
-source scripts/build-tree.sh
+source lib/build-tree.sh
 lock_build_root
 # A tree is configured again, not anew, so that a second run rebuilds
 # nothing that has not changed: what the run sets is set every time (the
@@ -244,13 +244,13 @@ if [[ -n ${SORTDEMO_TEST_TIME_SCALE:-} ]]; then
 fi
 # A compiler cache, where installed and safe, serves every build of the
 # run, the tests' own copies too (tests/lib.sh), unless a launcher is
-# named (scripts/build-tree.sh).
+# named (lib/build-tree.sh).
 use_compiler_cache
 
 # Why a configuration is not built here; empty when it is. A preset
 # with cuda in its name is built with the CUDA toolkit, whose nvcc every
 # configure step and the benchmark are given as CUDACXX.
-source scripts/find-cuda-toolkit.sh
+source lib/find-cuda-toolkit.sh
 if [[ -n $cuda_nvcc ]]; then
   refuse_unsafe_path "the CUDA toolkit's nvcc" "$cuda_nvcc"
 fi
@@ -335,7 +335,7 @@ fi
 # is named after the architecture's GNU type; its programs run under
 # qemu-user, where the tree finds it (cmake/cross_target.cmake), and its
 # tests skip, saying so, where it does not.
-source scripts/configuration-packages.sh
+source lib/configuration-packages.sh
 why_no_cross() {
   local gnu_type packages why
   why=$(why_not_made_here "$1")
@@ -396,7 +396,7 @@ not_the_presets_build() {
       "(.nv_fatbin)"
   fi
 }
-source scripts/build-facts.sh
+source lib/build-facts.sh
 
 skipped=()
 measured=() # the configurations whose programs the benchmark measures
@@ -457,7 +457,7 @@ for configuration in "${configurations[@]}"; do
     took+=", time limits x$scale"
   fi
   if [[ -f $junit ]]; then
-    awk -f scripts/junit-messages.awk "$junit" >"$work_dir/junit.xml"
+    awk -f lib/junit-messages.awk "$junit" >"$work_dir/junit.xml"
     cp "$work_dir/junit.xml" "$junit"
     junit_files+=("$junit")
   fi

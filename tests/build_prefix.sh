@@ -5,7 +5,7 @@
 # read-only (a copy of the tracked files: for root, whom no mode stops,
 # mounted read-only in a private mount namespace; for another user, made
 # read-only by its modes), with the tree in the checkout's real path below
-# the prefix, as scripts/build-tree.sh says. Where what run.sh installs is
+# the prefix, as lib/build-tree.sh says. Where what run.sh installs is
 # missing, the test skips, naming it, rather than install it.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# CHANGELOG.md's reader (scripts/changelog.awk): on a table of small
+# CHANGELOG.md's reader (lib/changelog.awk): on a table of small
 # changelogs, what it accepts gives the release, its day and time, the
 # tree's version (with "+unreleased" where the Unreleased entry has items)
 # and the package's time, and the newest entry's items; what it does not
@@ -11,7 +11,7 @@
 # above the project's version, naming VERSION to raise.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-reader=$source_dir/scripts/changelog.awk
+reader=$source_dir/lib/changelog.awk
 release=$'## 1.1.0 (2026-12-25)\n\n- A change.\n'
 older=$'## 1.0.0 (2026-12-22)\n\n- The first.\n  Its next line.\n'
 

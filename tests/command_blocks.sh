@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Command blocks: the script that scripts/command-blocks.sh writes of the
+# Command blocks: the script that maint/command-blocks.sh writes of the
 # README's and BUILDING.md's command blocks, which a fresh machine runs to
 # prove the documents as typed (HACKING.md), parses, holds a block of each
 # file, and every script or CMake file of the repository that a block
@@ -10,7 +10,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 cd "$source_dir"
-set_up "writing the documents' command blocks" scripts/command-blocks.sh \
+set_up "writing the documents' command blocks" maint/command-blocks.sh \
   README.md BUILDING.md
 cp "$work/set-up.out" "$work/blocks.sh"
 if bash -n "$work/blocks.sh" 2>"$work/parse.err"; then
@@ -46,7 +46,7 @@ done <"$work/named"
 refuses() {
   local name=$1 message=$2 text=$3
   printf '# A document\n\n%s' "$text" >"$work/$name.md"
-  run scripts/command-blocks.sh "$work/$name.md"
+  run maint/command-blocks.sh "$work/$name.md"
   expect "$name" 1 "$work/empty" "$work/$name.md:$message"$'\n'
 }
 : >"$work/empty"
@@ -68,17 +68,17 @@ printf '%s\n' '# A document' '' '- An item:' '' \
   '<!-- command-blocks: name twice -->' '```' 'b' '```' \
   '<!-- command-blocks: name parted -->' '' '```' 'c' '```' >"$work/named.md"
 printf 'echo one\n  echo two\n' >"$work/named-it"
-run scripts/command-blocks.sh --print it "$work/named.md"
+run maint/command-blocks.sh --print it "$work/named.md"
 expect print-named-block 0 "$work/named-it" ""
 for row in "twice|2" "parted|0" "none|0"; do
   IFS='|' read -r name count <<<"$row"
-  run scripts/command-blocks.sh --print "$name" "$work/named.md"
+  run maint/command-blocks.sh --print "$name" "$work/named.md"
   expect "print-$name" 1 "$work/empty" "command-blocks: $count blocks named \
 '$name' in $work/named.md, not one"$'\n'
 done
 
 printf '# A document\n\n```sh\necho "it'"'"'s"\n```\n' >"$work/quote.md"
-set_up "writing a block with a quote" scripts/command-blocks.sh \
+set_up "writing a block with a quote" maint/command-blocks.sh \
   "$work/quote.md"
 run bash -c 'cd "$1" && bash "$2"' quote "$work" "$work/set-up.out"
 expect_message quoted-block-runs 0 "it's"

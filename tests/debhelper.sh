@@ -20,13 +20,13 @@ tracked_files .
 unset DEB_BUILD_OPTIONS DEB_BUILD_PROFILES
 
 set_up "reading CHANGELOG.md" awk -v mode=facts -f \
-  "$source_dir/scripts/changelog.awk" "$source_dir/CHANGELOG.md"
+  "$source_dir/lib/changelog.awk" "$source_dir/CHANGELOG.md"
 release=$(sed -n 's/^release=//p' "$work/set-up.out")
 src=$work/build/sortdemo-$release
 copy_tracked_files "$src"
 
 # The recipe's files, saved as BUILDING's blocks are.
-set_up "writing BUILDING's files" "$source_dir/scripts/command-blocks.sh" \
+set_up "writing BUILDING's files" "$source_dir/maint/command-blocks.sh" \
   --files-only "$source_dir/BUILDING.md"
 cp "$work/set-up.out" "$work/files.sh"
 set_up "saving BUILDING's files" bash -c 'cd "$1" && bash "$2"' save "$src" \

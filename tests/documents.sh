@@ -28,7 +28,7 @@ fi
 # its reader gives the tree's version).
 version=$(sed -n 's/^  VERSION \([0-9.]*\)$/\1/p' "$source_dir/CMakeLists.txt")
 set_up "reading CHANGELOG.md" awk -v mode=facts -f \
-  "$source_dir/scripts/changelog.awk" "$source_dir/CHANGELOG.md"
+  "$source_dir/lib/changelog.awk" "$source_dir/CHANGELOG.md"
 if grep -q '^version=.*+unreleased$' "$work/set-up.out"; then
   version_line="This is sortdemo $version, with the changes since listed \
 under \"Unreleased\" in"
@@ -133,7 +133,7 @@ cuda_line=$(cat "$work/quoted-2" 2>/dev/null || true)
 if [[ $cuda_line != "-- sortdemo: CUDA toolkit in "* ]]; then
   set_up_failed "BUILDING.md quotes no CUDA toolkit line in a code block"
 fi
-source "$source_dir/scripts/find-cuda-toolkit.sh"
+source "$source_dir/lib/find-cuda-toolkit.sh"
 if [[ -n $no_cuda_reason ]]; then
   skip_cases building-quotes-the-cuda-line "$no_cuda_reason"
 else

@@ -54,7 +54,7 @@ set_up "configuring with Unix Makefiles" "$cmake" -S "$source_dir" \
 set_up "building with Unix Makefiles" "$cmake" --build "$switch" \
   --target sortdemo
 SORTDEMO_BUILD_PREFIX=$work/prefix
-source "$source_dir/scripts/build-tree.sh"
+source "$source_dir/lib/build-tree.sh"
 preset=$(sed -n 's/^SORTDEMO_PRESET=//p' "$switch/build-facts.txt")
 CMAKE_GENERATOR=Ninja fit_tree "$switch" "$preset" >"$work/switch.out"
 if [[ ! -e $switch ]] && grep -qx "sortdemo: making $switch anew: it was \

@@ -162,7 +162,7 @@ installed"
 # the names of this machine's release, after the tests' own; on each
 # release the names are ones that release has (Debian 12 has no
 # crossbuild-essential-riscv64).
-source "$source_dir/scripts/configuration-packages.sh"
+source "$source_dir/lib/configuration-packages.sh"
 while read -r release configuration want; do
   got=$(configuration_packages "$configuration" "$release")
   if [[ $got == "$want" ]]; then
@@ -234,13 +234,12 @@ fi
 if (($(id -u) == 0)) && ((${#user[@]} == 0)); then
   skip_cases sudo-needs-a-password "there is no user nobody to run as"
 else
-  mkdir -p "$work/as-user/scripts"
-  cp "$source_dir/scripts/install-deps.sh" "$source_dir/scripts/apt-mirror.sh" \
-    "$source_dir/scripts/configuration-packages.sh" \
-    "$source_dir/scripts/configuration-packages.txt" \
-    "$source_dir/scripts/debian-releases.txt" \
-    "$source_dir/scripts/debian-releases.sh" \
-    "$work/as-user/scripts"
+  mkdir -p "$work/as-user/scripts" "$work/as-user/lib" "$work/as-user/data"
+  cp "$source_dir/scripts/install-deps.sh" "$work/as-user/scripts"
+  cp "$source_dir/lib/apt-mirror.sh" "$source_dir/lib/configuration-packages.sh" \
+    "$source_dir/lib/debian-releases.sh" "$work/as-user/lib"
+  cp "$source_dir/data/configuration-packages.txt" \
+    "$source_dir/data/debian-releases.txt" "$work/as-user/data"
   chmod -R a+rX "$work"
   : >"$work/apt.log"
   : >"$work/query.log"

@@ -4,7 +4,9 @@
 # Every path that a row's first cell names (a file, or a folder ending in
 # /; a name without a / is in the folder of the path before it in the
 # cell) is in the repository, and every file that the repository tracks is
-# a row's, or in a row's folder.
+# a row's, or in a row's folder. What scripts/ and maint/ hold is run
+# (mode 0755), what lib/ and data/ hold is sourced or read (0644), as
+# MANIFEST (held to git by the test source_tarball) gives the modes.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 tracked_files .
@@ -56,5 +58,23 @@ Layout table"
   fi
 done
 ((failures > before)) || echo "ok   layout-holds-every-file"
+
+before=$failures
+run true
+claim_run layout-runs-and-sources
+while read -r mode path; do
+  case $mode:$path in
+  0755:scripts/* | 0755:maint/* | 0644:lib/* | 0644:data/*) ;;
+  *:scripts/* | *:maint/*)
+    fail_case layout-runs-and-sources "$path, in a folder of what is run, \
+has the mode $mode, not 0755"
+    ;;
+  *:lib/* | *:data/*)
+    fail_case layout-runs-and-sources "$path, in a folder of what is \
+sourced or read, has the mode $mode, not 0644"
+    ;;
+  esac
+done < <(grep -v '^#' "$source_dir/MANIFEST")
+((failures > before)) || echo "ok   layout-runs-and-sources"
 
 finish

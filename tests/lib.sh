@@ -32,8 +32,8 @@ export LC_ALL=C
 # paths differ.
 unset MAKEFLAGS MFLAGS MAKELEVEL CFLAGS CXXFLAGS CPPFLAGS LDFLAGS CUDAFLAGS
 
-# shellcheck source=../scripts/build-facts.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../scripts/build-facts.sh"
+# shellcheck source=../lib/build-facts.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/build-facts.sh"
 if [[ -n ${SORTDEMO_BUILD_DIR:-} ]]; then
   declare -A build_facts=()
   facts_file=${SORTDEMO_BUILD_FACTS:-$SORTDEMO_BUILD_DIR/build-facts.txt}
@@ -244,7 +244,7 @@ MANIFEST: $(sed -n 1p "$work/git.err")"
 # document_block NAME DOCUMENT...: puts the text of the one code block
 # that the documents (paths in the source tree) name NAME in the file
 # $work/block-NAME, read as every script reads a document's block
-# (scripts/command-blocks.sh --print); a document without it, or with two,
+# (maint/command-blocks.sh --print); a document without it, or with two,
 # fails the test.
 document_block() {
   (($# > 1)) || misused "document_block NAME DOCUMENT..."
@@ -254,7 +254,7 @@ document_block() {
     documents+=("$source_dir/$document")
   done
   set_up "reading the block '$name' of $*" bash \
-    "$source_dir/scripts/command-blocks.sh" --print "$name" "${documents[@]}"
+    "$source_dir/maint/command-blocks.sh" --print "$name" "${documents[@]}"
   cp "$work/set-up.out" "$work/block-$name"
 }
 

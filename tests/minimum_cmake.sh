@@ -5,11 +5,11 @@
 # the benchmark's own CMakeLists.txt, CMakePresets.json's
 # cmakeMinimumRequired and its schema version (no newer than that CMake
 # reads), and the install code's cmake_policy(VERSION). Every supported
-# release of scripts/debian-releases.txt has at least that CMake. A
+# release of data/debian-releases.txt has at least that CMake. A
 # failure names the file that says otherwise.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-source "$source_dir/scripts/debian-releases.sh"
+source "$source_dir/lib/debian-releases.sh"
 
 minimum=$(sed -n 's/^cmake_minimum_required(VERSION \([0-9.]*\))$/\1/p' \
   "$source_dir/CMakeLists.txt")
@@ -55,7 +55,7 @@ else
 newer than CMake $minimum reads ($readable)"
 fi
 
-# Every supported release's CMake (scripts/debian-releases.txt, which the
+# Every supported release's CMake (data/debian-releases.txt, which the
 # README's table shows) is the minimum or newer, so none of them lacks it.
 set_up "reading the releases' CMake" debian_releases supported name cmake
 older=$(awk -F'\t' -v minimum="$minimum" '{
@@ -63,9 +63,9 @@ older=$(awk -F'\t' -v minimum="$minimum" '{
     if (c[1] < m[1] || (c[1] == m[1] && c[2] < m[2])) print $1 "(" $2 ")"
   }' "$work/set-up.out")
 if [[ ! -s $work/set-up.out ]]; then
-  set_up_failed "scripts/debian-releases.txt has no supported release"
+  set_up_failed "data/debian-releases.txt has no supported release"
 elif [[ -n $older ]]; then
-  fail_case releases-have-the-minimum "scripts/debian-releases.txt lists \
+  fail_case releases-have-the-minimum "data/debian-releases.txt lists \
 releases whose CMake is older than $minimum: $older"
 else
   echo "ok   releases-have-the-minimum"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The release in one step (scripts/release.sh, with --no-proofs, on a copy
+# The release in one step (maint/release.sh, with --no-proofs, on a copy
 # of the sources committed in a repository of its own, whose CHANGELOG.md
 # has one unreleased change): it sets VERSION in project(), names the
 # entry after the release and its day, with the time where the release
@@ -24,7 +24,7 @@ printed $(<"$work/set-up.out")"
 fi
 tracked_files .
 set_up "reading CHANGELOG.md" awk -v mode=facts -f \
-  "$source_dir/scripts/changelog.awk" "$source_dir/CHANGELOG.md"
+  "$source_dir/lib/changelog.awk" "$source_dir/CHANGELOG.md"
 newest=$(sed -n 's/^release=//p' "$work/set-up.out")
 newest_time=$(sed -n 's/^time=//p' "$work/set-up.out")
 set_up "reading the newest release's time" date -u -d "$newest_time" +%s
@@ -55,7 +55,7 @@ releases() {
   local name=$1 dir=$work/$2 clock=$3 want_status=$4 message=$5 before
   shift 5
   before=$(git -C "$dir" rev-parse HEAD && git -C "$dir" status --porcelain)
-  run faketime "@$clock" "$dir/scripts/release.sh" --no-proofs "$@"
+  run faketime "@$clock" "$dir/maint/release.sh" --no-proofs "$@"
   expect_message "$name" "$want_status" "$message"
   if ((want_status != 0)) && [[ $(git -C "$dir" rev-parse HEAD &&
     git -C "$dir" status --porcelain) != "$before" ]]; then
@@ -91,7 +91,7 @@ if [[ $(sed -n 1p "$work/out") == "$(sed -n 2p "$work/out")" ]]; then
 else
   fail_case release-tag-is-the-release-commit "v$next is not HEAD"
 fi
-run awk -v mode=facts -f "$source_dir/scripts/changelog.awk" \
+run awk -v mode=facts -f "$source_dir/lib/changelog.awk" \
   "$work/release/CHANGELOG.md"
 expect_message release-reads-as-the-release 0 "release=$next" \
   "date=$next_day" "version=$next"
@@ -132,7 +132,7 @@ set_up "summing the tree" bash -c 'cd "$1" && find . -type f -exec \
   sha256sum {} + | sort' sums "$work/no-git"
 mv "$work/set-up.out" "$work/no-git.sums"
 run env GIT_CEILING_DIRECTORIES="$work" faketime "@$day_after" \
-  "$work/no-git/scripts/release.sh" --no-proofs "$next"
+  "$work/no-git/maint/release.sh" --no-proofs "$next"
 expect_message refuses-without-git 1 "sortdemo: release $next: git cannot \
 read the checkout"
 # shellcheck disable=SC2016 # the inner shell expands its own arguments

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Releases: the documents against scripts/debian-releases.txt, both ways.
+# Releases: the documents against data/debian-releases.txt, both ways.
 # Every Debian release that a file of the repository names (as "Debian N",
 # "Debian N, M and K" or by its codename) is one of the table; every list
 # of releases ("12, 13 and unstable": three or more joined by commas and a
@@ -11,13 +11,13 @@
 # otherwise. The changelog is history and names the releases of its day.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-source "$source_dir/scripts/debian-releases.sh"
+source "$source_dir/lib/debian-releases.sh"
 
 set_up "reading the table of releases" debian_releases name number \
   codename
 tr '\t' ' ' <"$work/set-up.out" >"$work/releases"
 [[ -s $work/releases ]] ||
-  set_up_failed "scripts/debian-releases.txt lists no release"
+  set_up_failed "data/debian-releases.txt lists no release"
 set_up "reading the supported releases" debian_releases supported name
 mapfile -t supported <"$work/set-up.out"
 # The codenames that a file could mean a Debian release by: every one since
@@ -30,8 +30,8 @@ codenames='buster|bullseye|bookworm|trixie|forky|duke'
 # shellcheck disable=SC2317,SC2329 # called by the checks below
 exempt() {
   case $1 in
-  CHANGELOG.md | MANIFEST | scripts/debian-releases.txt | tests/releases.sh | \
-    scripts/mutants.txt) return 0 ;;
+  CHANGELOG.md | MANIFEST | data/debian-releases.txt | tests/releases.sh | \
+    data/mutants.txt) return 0 ;;
   esac
   return 1
 }
@@ -71,7 +71,7 @@ names_listed_releases() {
 }
 
 check_tracked_files names_listed_releases "names a Debian release that \
-scripts/debian-releases.txt does not list" .
+data/debian-releases.txt does not list" .
 
 # lists_all_releases FILE: whether each list of three or more releases in
 # FILE (names of the table, or numbers, two of them the table's at least)
@@ -103,7 +103,7 @@ lists_all_releases() {
 }
 
 check_tracked_files lists_all_releases "lists other releases than the \
-supported ones of scripts/debian-releases.txt" '*.md' '*.sh' '*.cmake' \
+supported ones of data/debian-releases.txt" '*.md' '*.sh' '*.cmake' \
   '*.txt' CMakePresets.json
 
 # The README's table, row by row, against the table's supported releases.
@@ -122,7 +122,7 @@ if ((status == 0)); then
   echo "ok   readme-table"
 else
   fail_case readme-table "README.md's table of supported releases is not \
-scripts/debian-releases.txt's; its rows should read:"
+data/debian-releases.txt's; its rows should read:"
   show_difference "README rows" "$work/want-table" "$work/readme-table"
 fi
 

@@ -143,7 +143,7 @@ copy_tracked_files "$work/clone/sortdemo"
 # its time), so that a package dated by git differs from one dated by
 # CHANGELOG.md.
 set_up "reading CHANGELOG.md" awk -v mode=facts -f \
-  "$source_dir/scripts/changelog.awk" "$source_dir/CHANGELOG.md"
+  "$source_dir/lib/changelog.awk" "$source_dir/CHANGELOG.md"
 release_time=$(sed -n 's/^time=//p' "$work/set-up.out")
 release=$(sed -n 's/^release=//p' "$work/set-up.out")
 set_up "reading the release's time" date -u -d "$release_time" +%s

@@ -13,12 +13,12 @@
 # another member, the trees' lock once held (that user cannot open it), a
 # shared compiler cache (the builds go without it, saying so), that
 # user's Thrust_DIR, and fresh-machine.sh's --script and cache. The
-# scripts are run from a copy of the checkout (scripts/build-tree.sh and
-# scripts/fresh-machine.sh, with stand-ins for mmdebstrap and bwrap that
+# scripts are run from a copy of the checkout (lib/build-tree.sh and
+# maint/fresh-machine.sh, with stand-ins for mmdebstrap and bwrap that
 # fail, so that nothing is built where a check is missing).
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-tracked_files scripts
+tracked_files scripts maint lib data
 copy_tracked_files "$work/semi;colon/sortdemo"
 mkdir -p "$work/semi"
 echo kept >"$work/semi/kept"
@@ -32,7 +32,7 @@ build_tree() {
   shift
   # shellcheck disable=SC2016 # the inner shell expands its own arguments
   run env -u SORTDEMO_BUILD_PREFIX "$@" bash -c \
-    'source "$1/scripts/build-tree.sh" && echo "$build_root"' build-tree \
+    'source "$1/lib/build-tree.sh" && echo "$build_root"' build-tree \
     "$checkout"
 }
 : >"$work/empty"
@@ -61,7 +61,7 @@ must be an absolute path, not 'relative/prefix'
 "
 # A prefix that this user's own group may write is taken, where that group
 # has no other member.
-source "$source_dir/scripts/safe-paths.sh"
+source "$source_dir/lib/safe-paths.sh"
 if group_has_another_member "$(id -g)"; then
   skip_cases own-group-prefix-is-taken "this user's group has other \
 members, so a prefix it may write is refused"
@@ -162,7 +162,7 @@ fi
 mkdir -m 0755 "$work/locked"
 # shellcheck disable=SC2016 # the inner shell expands its own arguments
 run env SORTDEMO_BUILD_PREFIX="$work/locked" bash -c \
-  'source "$1/scripts/build-tree.sh" && lock_build_root >/dev/null &&
+  'source "$1/lib/build-tree.sh" && lock_build_root >/dev/null &&
   stat --format=%a "$build_root/.lock"' lock "$plain"
 expect lock-of-another-user-mode 0 <(echo 600) "$nothing"
 lock=$work/locked$plain/build/.lock
@@ -185,7 +185,7 @@ else
   chmod 2775 "$work/ccache"
   # shellcheck disable=SC2016 # the inner shell expands its own arguments
   run env -u CMAKE_CXX_COMPILER_LAUNCHER CCACHE_DIR="$work/ccache" bash -c \
-    'source "$1/scripts/build-tree.sh" && use_compiler_cache &&
+    'source "$1/lib/build-tree.sh" && use_compiler_cache &&
     echo "launcher: ${CMAKE_CXX_COMPILER_LAUNCHER:-none}"' cache "$plain"
   expect_message shared-compiler-cache 0 "sortdemo: building without \
 ccache: the compiler cache: $work/ccache can be written by its group" \
@@ -207,16 +207,16 @@ done
 # A release that has this machine's architecture, which fresh-machine.sh
 # asks for, as the table of releases says.
 architecture=$(dpkg --print-architecture)
-source "$source_dir/scripts/debian-releases.sh"
+source "$source_dir/lib/debian-releases.sh"
 fresh_release=$(debian_releases name lacks | awk -F'\t' -v arch="$architecture" \
   '!found && index(" " $2 " ", " " arch " ") == 0 { print $1; found = 1 }')
 if [[ -z $fresh_release ]]; then
   skip_cases "fresh-machine-script-of-another-user, \
 fresh-machine-cache-of-another-user" "no Debian release of \
-scripts/debian-releases.txt has this machine's architecture, $architecture"
+data/debian-releases.txt has this machine's architecture, $architecture"
 else
   run env PATH="$work/fakes:$PATH" SORTDEMO_FRESH_CACHE="$work/fresh" \
-    "$plain/scripts/fresh-machine.sh" "$fresh_release" --script \
+    "$plain/maint/fresh-machine.sh" "$fresh_release" --script \
     "$shared/script.sh"
   expect fresh-machine-script-of-another-user 2 "$work/empty" "sortdemo: \
 --script: $shared is owned by uid $uid, not by you or root; refusing to \
@@ -225,7 +225,7 @@ use it (use a directory of your own)
   cp -a "$shared/home" "$work/cache/home"
   chown "$uid:$uid" "$work/cache"
   run env PATH="$work/fakes:$PATH" SORTDEMO_FRESH_CACHE="$work/cache" \
-    "$plain/scripts/fresh-machine.sh" "$fresh_release"
+    "$plain/maint/fresh-machine.sh" "$fresh_release"
   expect fresh-machine-cache-of-another-user 2 "$work/empty" "sortdemo: \
 SORTDEMO_FRESH_CACHE: $work/cache is owned by uid $uid, not by you or \
 root; refusing to use it (use a directory of your own)

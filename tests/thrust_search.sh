@@ -45,8 +45,8 @@ if dpkg-query --listfiles libthrust-dev >"$work/libthrust-dev.files" \
   debian_version=${debian_version%-*}
 fi
 toolkit="" toolkit_headers="" toolkit_version=""
-# shellcheck source=../scripts/find-cuda-toolkit.sh
-source "$source_dir/scripts/find-cuda-toolkit.sh"
+# shellcheck source=../lib/find-cuda-toolkit.sh
+source "$source_dir/lib/find-cuda-toolkit.sh"
 if [[ -n $cuda_nvcc ]]; then
   nvcc=$cuda_nvcc toolkit=$cuda_toolkit_dir
   nvcc_thrust_headers "$nvcc"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Build trees that no longer fit their preset: before it configures a
-# preset's tree again, a script (scripts/build-tree.sh's fit_tree) makes
+# preset's tree again, a script (lib/build-tree.sh's fit_tree) makes
 # anew, saying why in one line, a tree with no build facts, one that
 # another configure step made (a user's own cmake -S . -B build/cuda), one
 # of another generator than CMAKE_GENERATOR names, one whose C++ compiler,
@@ -38,7 +38,7 @@ fits() {
   # shellcheck disable=SC2086,SC2016 # the environment's words are split;
   # the inner shell expands its own arguments
   run env -u CMAKE_GENERATOR -u CUDACXX $environment bash -c \
-    'source "$1/scripts/build-tree.sh" && fit_tree "$2" "$3"' fit \
+    'source "$1/lib/build-tree.sh" && fit_tree "$2" "$3"' fit \
     "$source_dir" "$tree" "$preset"
   if [[ -z $why ]]; then
     : >"$work/want"

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # The one reader of CHANGELOG.md, for the configure step
-# (cmake/changelog.cmake), the package's changelog, scripts/release.sh and
+# (cmake/changelog.cmake), the package's changelog, maint/release.sh and
 # the tests (the test package alone reads it on its own, to hold this
 # reader's Debian changelog to it item by item).
 #
@@ -17,10 +17,10 @@
 # than the one below it: two releases of one day say which came later by
 # their times.
 #
-# usage: awk -v mode=facts -f scripts/changelog.awk CHANGELOG.md
+# usage: awk -v mode=facts -f lib/changelog.awk CHANGELOG.md
 #        awk -v mode=debian -v package=NAME -v maintainer="NAME <ADDRESS>" \
-#          -v output=FILE -f scripts/changelog.awk CHANGELOG.md
-#        awk -v mode=items -f scripts/changelog.awk CHANGELOG.md
+#          -v output=FILE -f lib/changelog.awk CHANGELOG.md
+#        awk -v mode=items -f lib/changelog.awk CHANGELOG.md
 #   facts   prints NAME=VALUE lines: release (the newest release's
 #           version), date (its day), time (its time, as date(1) reads
 #           it), version (the tree's: the release's, or where the

@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # SPDX-License-Identifier: MIT
-# The one reader of scripts/debian-releases.txt, for the scripts and tests
+# The one reader of data/debian-releases.txt, for the scripts and tests
 # that source this file. Sourced, not run.
 
 # debian_releases COLUMN...: prints each release's COLUMNs (as the table's
@@ -36,5 +36,5 @@ nvidia-cuda lacks", names, " ")
       for (i = 1; i <= count; i++)
         line = line (i > 1 ? "\t" : "") trimmed($column[asked[i]])
       print line
-    }' "$(dirname "${BASH_SOURCE[0]}")/debian-releases.txt"
+    }' "$(dirname "${BASH_SOURCE[0]}")/../data/debian-releases.txt"
 }

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Runs the README's two commands, scripts/run.sh and then scripts/test.sh,
 # on a clean clone of this repository's HEAD on a fresh stock Debian
-# machine of the given release (scripts/debian-releases.txt), and prints
+# machine of the given release (data/debian-releases.txt), and prints
 # each command's closing line and wall time. The machine is a minimal
 # Debian of the release that mmdebstrap makes (--variant=minbase, with git
 # added; made once and kept as a tarball in the cache directory, then
@@ -38,10 +38,10 @@
 # on this kernel, with this machine's pid and network namespaces, so what
 # it runs (--script too) is as trusted as what root runs here.
 #
-# usage: scripts/fresh-machine.sh RELEASE
+# usage: maint/fresh-machine.sh RELEASE
 #          [--cuda-toolkit|--debian-cuda-toolkit] [--arch ARCH]
 #          [--sudo-user] [--script FILE [--after]]
-#   RELEASE  a name in scripts/debian-releases.txt: 12, 13, unstable, ...
+#   RELEASE  a name in data/debian-releases.txt: 12, 13, unstable, ...
 #   ARCH  amd64, i386, arm64, armhf, armel, ppc64el, s390x, riscv64 or
 #         mips64el (the host's by default)
 #   CMAKE_BUILD_PARALLEL_LEVEL, CTEST_PARALLEL_LEVEL
@@ -60,14 +60,14 @@ set -euo pipefail
 {
 repository=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # The checks of the paths it is given (--script, SORTDEMO_FRESH_CACHE).
-# shellcheck source=safe-paths.sh
-source "$repository/scripts/safe-paths.sh"
+# shellcheck source=../lib/safe-paths.sh
+source "$repository/lib/safe-paths.sh"
 
 # The releases it makes, each with its suite and what it lacks.
 releases=()
 declare -A suites lacks
-# shellcheck source=debian-releases.sh
-source "$repository/scripts/debian-releases.sh"
+# shellcheck source=../lib/debian-releases.sh
+source "$repository/lib/debian-releases.sh"
 while IFS=$'\t' read -r name codename missing; do
   releases+=("$name")
   suites[$name]=$codename
@@ -76,7 +76,7 @@ done < <(debian_releases name codename lacks)
 
 usage() {
   local IFS='|'
-  echo "usage: scripts/fresh-machine.sh ${releases[*]}" \
+  echo "usage: maint/fresh-machine.sh ${releases[*]}" \
     "[--cuda-toolkit|--debian-cuda-toolkit] [--arch ARCH]" \
     "[--sudo-user] [--script FILE [--after]]" >&2
   exit 2
@@ -139,7 +139,7 @@ fi
 for wanted in "$arch" $($debian_toolkit && echo nvidia-cuda-toolkit); do
   if [[ " ${lacks[$release]} " == *" $wanted "* ]]; then
     echo "fresh-machine: Debian $release ($suite) has no $wanted" \
-      "(scripts/debian-releases.txt)" >&2
+      "(data/debian-releases.txt)" >&2
     exit 1
   fi
 done
@@ -227,8 +227,8 @@ fi
 
 # The mirror this machine's own package sources name, so that the fresh
 # machine reaches the same one.
-# shellcheck source=apt-mirror.sh
-source "$repository/scripts/apt-mirror.sh"
+# shellcheck source=../lib/apt-mirror.sh
+source "$repository/lib/apt-mirror.sh"
 mirror=$(apt_mirror)
 if [[ -z $mirror ]]; then
   echo "fresh-machine: apt's sources name no Debian archive whose Release" \

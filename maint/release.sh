@@ -9,7 +9,7 @@
 # then what a clean clone of it makes, the release tarball and the
 # package, with lintian on the package, which are left in the trees'
 # directory's release/ (build/release); with --fresh, the test command on
-# a fresh machine of every Debian release in scripts/debian-releases.txt
+# a fresh machine of every Debian release in data/debian-releases.txt
 # that has libthrust-dev (as root). A failed proof leaves
 # the commit, saying how to mend or drop it. Once the proofs pass, it
 # writes build/release/SHA256SUMS of the package and tarball (with a
@@ -18,7 +18,7 @@
 # --no-proofs it tags at once. Every refusal is decided
 # before any file is changed, and any git command that fails stops it.
 #
-# usage: scripts/release.sh [--fresh] [--no-proofs] VERSION [DATE]
+# usage: maint/release.sh [--fresh] [--no-proofs] VERSION [DATE]
 #   VERSION      X.Y.Z, above the version in project()
 #   DATE         YYYY-MM-DD or "YYYY-MM-DD HH:MM" in UTC (default: now);
 #                refused where it is in the future or not after the
@@ -30,7 +30,7 @@ set -euo pipefail
 # The whole script is read before any of it runs (one brace group), as it
 # changes the checkout it runs from.
 {
-usage="usage: scripts/release.sh [--fresh] [--no-proofs] VERSION [DATE]"
+usage="usage: maint/release.sh [--fresh] [--no-proofs] VERSION [DATE]"
 on_fresh_machines=false
 proofs=true
 while [[ ${1:-} == --* ]]; do
@@ -95,7 +95,7 @@ else
   when=$(date -u '+%F %H:%M')
   at=$now
 fi
-facts=$(awk -v mode=facts -f scripts/changelog.awk CHANGELOG.md) ||
+facts=$(awk -v mode=facts -f lib/changelog.awk CHANGELOG.md) ||
   refuse "CHANGELOG.md is refused by its reader (above)"
 newest_time=$(sed -n 's/^time=//p' <<<"$facts")
 newest_day=$(sed -n 's/^date=//p' <<<"$facts")
@@ -128,12 +128,12 @@ awk -v version="$version" '/^This is sortdemo / && !done {
   skipping && /^$/ { skipping = 0 }
   !skipping' README.md >"$release_readme"
 cat "$release_readme" >README.md
-if ! after=$(awk -v mode=facts -f scripts/changelog.awk CHANGELOG.md) ||
+if ! after=$(awk -v mode=facts -f lib/changelog.awk CHANGELOG.md) ||
   [[ $'\n'$after$'\n' != *$'\n'"version=$version"$'\n'* ]]; then
   git checkout -- CMakeLists.txt CHANGELOG.md README.md
   refuse "CHANGELOG.md does not read as release $version after the change"
 fi
-items=$(awk -v mode=items -f scripts/changelog.awk CHANGELOG.md)
+items=$(awk -v mode=items -f lib/changelog.awk CHANGELOG.md)
 git add CMakeLists.txt CHANGELOG.md README.md
 git commit --quiet -m "Release $version" -m "$items"
 echo "sortdemo: committed release $version as $(git rev-parse --short HEAD)" \
@@ -176,7 +176,7 @@ if [[ ! -f ${packages[0]} || ! -f $tarball ]]; then
   failed "naming the package and tarball $version"
 fi
 lintian "${packages[0]}" || failed "lintian"
-source scripts/build-tree.sh
+source lib/build-tree.sh
 mkdir -p "$build_root/release"
 cp "${packages[0]}" "$tarball" "$build_root/release/"
 # What a user verifies the release by: its files' sums, signed where git
@@ -190,9 +190,9 @@ if key=$(git config user.signingkey) && [[ -n $key ]]; then
     "$build_root/release/SHA256SUMS" || failed "signing SHA256SUMS"
 fi
 if $on_fresh_machines; then
-  source scripts/debian-releases.sh
+  source lib/debian-releases.sh
   while read -r release; do
-    scripts/fresh-machine.sh "$release" </dev/null ||
+    maint/fresh-machine.sh "$release" </dev/null ||
       failed "fresh Debian $release"
   done < <(debian_releases supported name)
 fi

@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # SPDX-License-Identifier: MIT
-# Reads scripts/configuration-packages.txt, for the scripts that source
+# Reads data/configuration-packages.txt, for the scripts that source
 # this file: the test command and scripts/install-deps.sh. Sourced, not
 # run.
 
@@ -8,7 +8,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/debian-releases.sh"
 
 # debian_release: prints this machine's Debian release as
-# scripts/debian-releases.txt names it (12, unstable), found by the
+# data/debian-releases.txt names it (12, unstable), found by the
 # codename that /etc/os-release gives (unstable's is that of testing, the
 # two having one base-files); nothing where the table has no such release.
 debian_release() {
@@ -43,5 +43,5 @@ configuration_packages() {
       }
       print line
       exit
-    }' "$(dirname "${BASH_SOURCE[0]}")/configuration-packages.txt"
+    }' "$(dirname "${BASH_SOURCE[0]}")/../data/configuration-packages.txt"
 }

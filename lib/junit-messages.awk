@@ -6,7 +6,7 @@
 # with "FAIL " (else its last line) and its "skipped: " reason. The test
 # scripts write those lines (tests/lib.sh).
 #
-# usage: awk -f scripts/junit-messages.awk JUNIT-FILE >NEW-FILE
+# usage: awk -f lib/junit-messages.awk JUNIT-FILE >NEW-FILE
 
 # attribute TEXT: TEXT, already escaped as element text, as an attribute
 # value, and escaped again for the replacement of sub(), where & stands for

@@ -21,17 +21,17 @@
 # Run as root, the script drops a block's leading "sudo " as the README says
 # a root without sudo does. It names each block (file and line) as it
 # starts it and stops at the first that fails, naming it, so that the
-# documents are proved as typed: scripts/fresh-machine.sh RELEASE --script
+# documents are proved as typed: maint/fresh-machine.sh RELEASE --script
 # FILE runs it on a fresh machine (HACKING.md, "Proving a change"), and the
 # test command_blocks checks that it and each block parse. A document
 # whose block holds the line that ends a block's text in the script, or
 # whose cpp block is saved under a name that is no plain relative path, is
 # refused, and every name the script holds is quoted.
 #
-# usage: scripts/command-blocks.sh [--files-only | --print NAME] FILE.md...
+# usage: maint/command-blocks.sh [--files-only | --print NAME] FILE.md...
 
 set -euo pipefail
-usage="usage: scripts/command-blocks.sh [--files-only | --print NAME] FILE.md..."
+usage="usage: maint/command-blocks.sh [--files-only | --print NAME] FILE.md..."
 files_only=0
 wanted=""
 case ${1:-} in
@@ -169,7 +169,7 @@ done)
 cat <<'EOF'
 #!/usr/bin/env bash
 # The command blocks of the documents, typed in order (written by
-# scripts/command-blocks.sh): in one shell, as a user types them, that
+# maint/command-blocks.sh): in one shell, as a user types them, that
 # stops at the first command that fails.
 set -eE
 cd "$(git rev-parse --show-toplevel 2>/dev/null || pwd)"

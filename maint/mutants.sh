@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Plants each fault of a table of mutants (scripts/mutants.txt) in a
+# Plants each fault of a table of mutants (data/mutants.txt) in a
 # scratch clone of HEAD, one at a time, builds the mutant's configuration
 # there and runs the tests that should catch it, and lists each mutant as
 # killed (by the build or by the tests that failed) or SURVIVED, and a
@@ -9,13 +9,13 @@
 # change what the program does (say why in the table's comment). It counts
 # nothing and gates nothing; HACKING.md says when to run it.
 #
-# usage: scripts/mutants.sh [NAME...]
+# usage: maint/mutants.sh [NAME...]
 #   NAME  run only these mutants of the table
 
 set -euo pipefail
 {
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
-table=$PWD/scripts/mutants.txt
+table=$PWD/data/mutants.txt
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 git clone --quiet . "$scratch/sortdemo"

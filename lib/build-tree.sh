@@ -9,7 +9,7 @@
 # Sourced, not run; sets checkout_dir and build_root (where the trees go),
 # and ends the sourcing script where the prefix is not an absolute path,
 # where a path has a character that CMake cannot take, or where the trees'
-# directory is not safe (scripts/safe-paths.sh), and where a Thrust or CUDA
+# directory is not safe (lib/safe-paths.sh), and where a Thrust or CUDA
 # compiler that the environment names is not; defines lock_build_root,
 # use_compiler_cache and fit_tree.
 
@@ -20,7 +20,7 @@ if [[ -n ${SORTDEMO_BUILD_PREFIX:-} && ${SORTDEMO_BUILD_PREFIX:0:1} != / ]]; the
   exit 2
 fi
 # shellcheck source=safe-paths.sh
-source "$checkout_dir/scripts/safe-paths.sh"
+source "$checkout_dir/lib/safe-paths.sh"
 refuse_unsplittable_path "the checkout's path" "$checkout_dir"
 refuse_unsplittable_path SORTDEMO_BUILD_PREFIX "${SORTDEMO_BUILD_PREFIX:-}"
 # Root runs what the checkout holds (its CMakeLists.txt, its scripts):
@@ -129,7 +129,7 @@ fit_tree() {
     return
   fi
   # shellcheck source=build-facts.sh
-  source "$checkout_dir/scripts/build-facts.sh"
+  source "$checkout_dir/lib/build-facts.sh"
   nvcc=${CUDACXX:-}
   if ! read_build_facts "$tree" tree_facts 2>/dev/null; then
     why="it has no build facts (its last configure step did not finish)"
