@@ -36,7 +36,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
-report="$root/tests/expected_report.txt"
+report="$root/tests/program/expected_report.txt"
 
 # ---- Bounds ----
 

@@ -5,7 +5,7 @@
 #
 # Reads: the cache. Sets: SORTDEMO_CUDA, SORTDEMO_THRUST (cmake/thrust.cmake),
 # SORTDEMO_STATIC and SORTDEMO_STATIC_LINKAGE (cmake/linkage.cmake),
-# SORTDEMO_MEMCHECK and SORTDEMO_VALGRIND (tests/lib.sh),
+# SORTDEMO_MEMCHECK and SORTDEMO_VALGRIND (tests/lib/test-lib.sh),
 # SORTDEMO_STATIC_ANALYSIS (cmake/static_analysis.cmake) and
 # SORTDEMO_BENCH_PROGRAMS (bench/), and the facts SORTDEMO_CUDA (whether
 # this is the CUDA build, which the test command holds a CUDA preset's tree

@@ -16,7 +16,7 @@ if(SORTDEMO_CLANG_FORMAT)
   set(SORTDEMO_FORMAT_SCRIPT
       "${CMAKE_COMMAND}" -E env
       "SORTDEMO_CLANG_FORMAT=${SORTDEMO_CLANG_FORMAT}" bash
-      "${PROJECT_SOURCE_DIR}/tests/format.sh")
+      "${PROJECT_SOURCE_DIR}/tests/repository/format.sh")
   add_custom_target(format-check COMMAND ${SORTDEMO_FORMAT_SCRIPT} VERBATIM)
   add_custom_target(format-fix COMMAND ${SORTDEMO_FORMAT_SCRIPT} --fix
                                        VERBATIM)
@@ -26,7 +26,7 @@ if(SORTDEMO_SHELLCHECK)
     shellcheck
     COMMAND "${CMAKE_COMMAND}" -E env
             "SORTDEMO_SHELLCHECK=${SORTDEMO_SHELLCHECK}" bash
-            "${PROJECT_SOURCE_DIR}/tests/shellcheck.sh"
+            "${PROJECT_SOURCE_DIR}/tests/repository/shellcheck.sh"
     VERBATIM)
 endif()
 # A checker not found is no fact, so that the tests name the tool they lack

@@ -4,7 +4,7 @@
 # test's name: where ctest leaves a failure's message empty and a skip's
 # "SKIP_RETURN_CODE=77", the first lines that the test's output starts
 # with "FAIL " (else its last line) and its "skipped: " reason. The test
-# scripts write those lines (tests/lib.sh).
+# scripts write those lines (tests/lib/test-lib.sh).
 #
 # usage: awk -f lib/junit-messages.awk JUNIT-FILE >NEW-FILE
 

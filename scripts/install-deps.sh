@@ -70,11 +70,12 @@ test)
   # compiles nothing it compiled before. devscripts: hardening-check, which
   # judges the distribution's build that BUILDING.md shows. acl: getfacl,
   # with which the scripts read a directory's ACL (lib/safe-paths.sh),
-  # and setfacl, with which the tests give one. debhelper: the packagers'
-  # recipe that BUILDING.md shows, which the test debhelper builds.
+  # and setfacl, with which the tests give one. debhelper and
+  # build-essential: the packagers' recipe that BUILDING.md shows, which the
+  # test debhelper builds.
   packages+=(binutils coreutils clang clang-format clang-tidy cppcheck
     valgrind lintian time shellcheck strace bsdutils faketime ccache
-    devscripts acl debhelper)
+    devscripts acl debhelper build-essential)
   if [[ " ${packages[*]} " != *" ninja-build "* ]]; then
     packages+=(ninja-build) # the test generators
   fi

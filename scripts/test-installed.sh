@@ -42,7 +42,8 @@ cxx=${CXX:-c++}
 read -ra cxxflags <<<"${CXXFLAGS:-}" # before the framework unsets it
 # The tests' own framework: checks, the expected report, their verdicts.
 unset SORTDEMO_BUILD_DIR SORTDEMO_BUILD_FACTS
-source "$(dirname "${BASH_SOURCE[0]}")/../tests/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/lib/test-lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/lib/lib-sources.sh"
 echo "testing the sortdemo installed in $prefix"
 program=$prefix/bin/sortdemo
 : >"$work/empty"

@@ -243,7 +243,7 @@ if [[ -n ${SORTDEMO_TEST_TIME_SCALE:-} ]]; then
   configure_settings=(-DSORTDEMO_TEST_TIME_SCALE="$SORTDEMO_TEST_TIME_SCALE")
 fi
 # A compiler cache, where installed and safe, serves every build of the
-# run, the tests' own copies too (tests/lib.sh), unless a launcher is
+# run, the tests' own copies too (tests/lib/test-lib.sh), unless a launcher is
 # named (lib/build-tree.sh).
 use_compiler_cache
 
@@ -420,7 +420,7 @@ for configuration in "${configurations[@]}"; do
   tree=$build_root/$configuration
   junit=$tree/junit.xml
   # A test that skips itself leaves its reason in the tree's skipped-tests
-  # directory (tests/lib.sh).
+  # directory (tests/lib/test-lib.sh).
   rm -rf "$tree/skipped-tests" "$junit"
   started=$SECONDS
   # The steps of the configuration's workflow preset, one by one, so that
