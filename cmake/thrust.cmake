@@ -12,14 +12,14 @@
 # SORTDEMO_THRUST_INCLUDE_DIR (its headers, a real path), each also a
 # build fact, as is SORTDEMO_THRUST_VERSION (Thrust_VERSION); sortdemo_compile_as_program_code(), which compiles a target
 # as C++17 (as CUDA C++17 in the CUDA build) with the project's warnings
-# and that Thrust; and, through cmake/thrust_defects.cmake, what the
+# and that Thrust; and, through tests/thrust/defects.cmake, what the
 # release is known to get wrong.
 #
 # Thrust is header-only. system is the distribution's package (Debian's
 # libthrust-dev): it is what a user installs, the sorts of NVIDIA's CUDA
 # 13.0, 3.0.1, take about 1.6 times its instructions (bench/README.md),
 # and it sorts negative int keys right, which 3.0.1 does not (see
-# cmake/thrust_defects.cmake). A CUDA toolkit's bin directory on PATH would
+# tests/thrust/defects.cmake). A CUDA toolkit's bin directory on PATH would
 # otherwise put NVIDIA's bundled Thrust first, so that search leaves PATH
 # out. cuda-toolkit is the Thrust that the toolkit's nvcc includes: NVIDIA's
 # toolkit brings its own, inside the toolkit; Debian's nvcc compiles
@@ -248,4 +248,4 @@ function(sortdemo_compile_as_program_code target)
                         PRIVATE sortdemo_warnings)
 endfunction()
 
-include("${CMAKE_CURRENT_LIST_DIR}/thrust_defects.cmake")
+include("${PROJECT_SOURCE_DIR}/tests/thrust/defects.cmake")

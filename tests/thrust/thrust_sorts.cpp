@@ -261,14 +261,14 @@ int main(int argc, char** argv) {
       } else if (!problem.empty()) {
         std::printf(
             "FAIL %s/%s: %s (a defect of Thrust %s that cannot be mended "
-            "here goes in cmake/thrust_defects.cmake)\n",
+            "here goes in tests/thrust/defects.cmake)\n",
             call.name, name, problem.c_str(), compiled.c_str());
         ++failures;
       } else {
         std::printf(
             "FAIL %s/%s: sorted right, though listed as a known "
             "defect of Thrust %s: the defect is gone, so the input "
-            "can be removed from its entry in cmake/thrust_defects.cmake\n",
+            "can be removed from its entry in tests/thrust/defects.cmake\n",
             call.name, name, compiled.c_str());
         ++failures;
       }

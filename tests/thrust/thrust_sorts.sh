@@ -3,7 +3,7 @@
 # The Thrust calls beyond the report's data: the test program (built from
 # thrust_sorts.cpp as main is built) makes the program's three Thrust calls
 # on a table of inputs and compares each with the standard library. A
-# release listed in cmake/thrust_defects.cmake must get exactly its listed
+# release listed in tests/thrust/defects.cmake must get exactly its listed
 # inputs wrong; any other release, none. Every entry's inputs, of whatever
 # release, must be names of the test program's inputs, so that a misspelt
 # one fails on every machine and not only where its release is installed.
@@ -23,7 +23,7 @@ for entry in "${entries[@]}"; do
   if [[ " ${input_names[*]} " == *" ${entry#*:} "* ]]; then
     echo "ok   defect-entry/$entry"
   else
-    fail_case "defect-entry/$entry" "cmake/thrust_defects.cmake lists \
+    fail_case "defect-entry/$entry" "tests/thrust/defects.cmake lists \
 '${entry#*:}' for Thrust ${entry%%:*}, which is not an input of \
 tests/thrust/thrust_sorts.cpp (${input_names[*]})"
   fi
