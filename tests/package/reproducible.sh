@@ -69,37 +69,36 @@ package() {
   made_tarball=${packages[0]##*/}
 }
 
-# expect_same CASE: checks that $work/CASE.deb is the clone's package, and
-# $work/CASE.tar.gz the clone's release tarball, byte for byte.
-expect_same() {
-  run cmp "$work/clone.tar.gz" "$work/$1.tar.gz"
-  claim_run "$1-tarball" || return 0
+# expect_same_as_the_clone CASE COPY SUFFIX WHAT LISTER...: checks that
+# $work/COPY.SUFFIX is the clone's, byte for byte; where it is not, shows
+# diffoscope's difference of the two, or that of their listings by LISTER.
+expect_same_as_the_clone() {
+  local name=$1 copy=$2 suffix=$3 what=$4 side
+  shift 4
+  run cmp "$work/clone.$suffix" "$work/$copy.$suffix"
+  claim_run "$name" || return 0
   if ((status == 0)); then
-    echo "ok   $1-tarball"
-  else
-    fail_case "$1-tarball" "the release tarball differs from the clone's:"
-    for tarball in clone "$1"; do
-      TZ=UTC tar -tv --full-time -f "$work/$tarball.tar.gz" \
-        >"$work/$tarball.entries" 2>&1 || true
-    done
-    show_difference "entries" "$work/clone.entries" "$work/$1.entries"
-  fi
-  run cmp "$work/clone.deb" "$work/$1.deb"
-  claim_run "$1" || return 0
-  if ((status == 0)); then
-    echo "ok   $1"
+    echo "ok   $name"
     return
   fi
-  fail_case "$1" "the package differs from the clone's:"
+  fail_case "$name" "the $what differs from the clone's:"
   if command -v diffoscope >/dev/null; then
-    diffoscope "$work/clone.deb" "$work/$1.deb" || true
-  else
-    cat "$work/out"
-    for deb in clone "$1"; do
-      dpkg-deb --contents "$work/$deb.deb" >"$work/$deb.contents"
-    done
-    show_difference "contents" "$work/clone.contents" "$work/$1.contents"
+    diffoscope "$work/clone.$suffix" "$work/$copy.$suffix" || true
+    return
   fi
+  cat "$work/out"
+  for side in clone "$copy"; do
+    "$@" "$work/$side.$suffix" >"$work/$side.listing" 2>&1 || true
+  done
+  show_difference "contents" "$work/clone.listing" "$work/$copy.listing"
+}
+
+# expect_same CASE: checks that $work/CASE.deb is the clone's package, and
+# $work/CASE.tar.gz the clone's release tarball.
+expect_same() {
+  expect_same_as_the_clone "$1-tarball" "$1" tar.gz "release tarball" \
+    env TZ=UTC tar -tv --full-time -f
+  expect_same_as_the_clone "$1" "$1" deb package dpkg-deb --contents
 }
 
 # expect_dated CASE DEB SECONDS: checks that every entry of the package DEB
