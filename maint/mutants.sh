@@ -16,6 +16,15 @@ set -euo pipefail
 {
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 table=$PWD/data/mutants.txt
+# A name the table has not is refused before anything is built.
+for wanted in "$@"; do
+  if ! awk -v name="$wanted" '$1 == name { found = 1 } END { exit !found }' \
+    "$table"; then
+    echo "mutants: no mutant '$wanted' in data/mutants.txt" \
+      "(usage: maint/mutants.sh [NAME...])" >&2
+    exit 2
+  fi
+done
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 git clone --quiet . "$scratch/sortdemo"
