@@ -21,12 +21,14 @@ debian_release() {
       '$1 == codename && !found { print $2; found = 1 }'
 }
 
-# configuration_packages CONFIGURATION [RELEASE]: prints the packages that
-# CONFIGURATION needs on RELEASE (this machine's where none is given), one
-# line, space-separated; nothing where no rule names it.
-configuration_packages() {
-  local release=${2-$(debian_release)}
-  awk -v name="$1" -v release="$release" '
+# configuration_needs packages|commands CONFIGURATION [RELEASE]: prints
+# what CONFIGURATION needs on RELEASE (this machine's where none is given),
+# one line, space-separated: its packages, or the commands of them that
+# the test command looks for before it runs it (a word PACKAGE:COMMAND);
+# nothing where no rule names it.
+configuration_needs() {
+  local what=$1 release=${3-$(debian_release)}
+  awk -v what="$what" -v name="$2" -v release="$release" '
     /^#/ || NF < 3 { next }
     {
       pattern = $1
@@ -39,9 +41,19 @@ configuration_packages() {
       for (i = 3; i <= NF; i++) {
         word = $i
         gsub(/ARCH/, arch, word)
+        split(word, parts, ":")
+        if (what == "packages") word = parts[1]
+        else if (parts[2] != "") word = parts[2]
+        else continue
         line = line (line == "" ? "" : " ") word
       }
       print line
       exit
     }' "$(dirname "${BASH_SOURCE[0]}")/../data/configuration-packages.txt"
+}
+
+# configuration_packages CONFIGURATION [RELEASE]: configuration_needs'
+# packages.
+configuration_packages() {
+  configuration_needs packages "$@"
 }

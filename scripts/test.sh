@@ -262,10 +262,7 @@ skip_reason() {
     return
   fi
   local tools=() tool
-  case $1 in
-  clang-* | cuda-clang-host) tools=(clang++) ;;
-  lint) tools=(clang-tidy cppcheck) ;;
-  esac
+  read -ra tools <<<"$(configuration_needs commands "$1")"
   for tool in "${tools[@]}"; do
     if ! command -v "$tool" >/dev/null; then
       echo "$tool is not installed"

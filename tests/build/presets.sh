@@ -5,7 +5,10 @@
 # cmake offers has the other three, and no build, test or workflow preset
 # stands without its configure preset. The test command's own list of the
 # configurations, which it reads from the file before cmake is installed,
-# is cmake's list of workflow presets, in the same order.
+# is cmake's list of workflow presets, in the same order. BUILDING.md names
+# every package that a configuration needs (data/configuration-packages.txt)
+# on each supported release, a cross toolchain by its name or by the
+# example's (cross-arm64's).
 
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/test-lib.sh"
 cmake=${SORTDEMO_CMAKE:-cmake}
@@ -42,5 +45,27 @@ done
 
 run "$source_dir/scripts/test.sh" --list
 expect test-command-lists-the-workflows 0 "$work/workflow" ""
+
+source "$source_dir/lib/configuration-packages.sh"
+run true
+claim_run building-names-each-configurations-packages
+while read -r configuration; do
+  for release in $(debian_releases supported name); do
+    for package in $(configuration_packages "$configuration" "$release"); do
+      # A cross toolchain by its own name, or by the example's (arm64).
+      arch=${configuration#cross-}
+      example=$package
+      if [[ $configuration == cross-* ]]; then
+        example=${package//$arch/arm64}
+      fi
+      if ! grep -F -e "\`$package\`" -e "\`$example\`" \
+        "$source_dir/BUILDING.md" >/dev/null; then
+        fail_case building-names-each-configurations-packages "BUILDING.md \
+does not name $package, which $configuration needs on Debian $release"
+      fi
+    done
+  done
+done <"$work/workflow"
+((failures > 0)) || echo "ok   building-names-each-configurations-packages"
 
 finish

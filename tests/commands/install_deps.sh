@@ -177,6 +177,26 @@ done <<'EOF'
 12 cross-arm64 crossbuild-essential-arm64 qemu-user
 unstable cross-s390x crossbuild-essential-s390x qemu-user
 13 default
+12 clang-thrust-system clang
+13 lint clang-tidy cppcheck
+EOF
+# And the commands of them that the test command looks for before it runs
+# a configuration, skipping it, naming the command, where one is missing.
+while read -r configuration want; do
+  got=$(configuration_needs commands "$configuration" 13)
+  if [[ $got == "$want" ]]; then
+    echo "ok   commands-of-$configuration"
+  else
+    fail_case "commands-of-$configuration" "the commands are '$got', \
+expected '$want'"
+  fi
+done <<'EOF'
+clang-thrust-system clang++
+cuda-clang-host clang++
+lint clang-tidy cppcheck
+memcheck valgrind
+cross-arm64
+default
 EOF
 packages_of "test cross-riscv64 default"
 want="$test_packages $(configuration_packages cross-riscv64)"
