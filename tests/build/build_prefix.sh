@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# Time limit: 240 s (its longest run seen on 2 cores: 20 s)
 # Build prefix: with SORTDEMO_BUILD_PREFIX set, scripts/run.sh, as the
 # README has it, builds and runs the program from a checkout that is
 # read-only (a copy of the tracked files: for root, whom no mode stops,

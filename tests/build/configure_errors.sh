@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# Time limit: 60 s (its longest run seen on 2 cores: 4.5 s, in clang)
 # Configure errors: option combinations that cannot build stop the configure
 # step with a message that says why, before anything is built, and so do
 # paths that CMake would split (and an install to one); a setting that

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# Time limit: 120 s (its longest run seen on 2 cores: 10.6 s)
 # Generators: with a multi-configuration generator (Ninja Multi-Config), the
 # project generates, builds its Release build type, passes that
 # build type's report, install and package tests, and cpack -C Release

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# Time limit: 240 s (its longest run seen on 2 cores: 30 s)
 # Hardening: BUILDING.md's block for a distribution's build, typed in a copy
 # of the sources (but for its ctest line, which runs this suite), gives a
 # program that hardening-check (devscripts) finds position-independent,

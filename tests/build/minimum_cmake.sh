@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# Time limit: 60 s (its longest run seen on 2 cores: 0.1 s)
 # The minimum CMake: it is set once, by cmake_minimum_required() in the top
 # CMakeLists.txt, and each other place that depends on it says the same:
 # the benchmark's own CMakeLists.txt, CMakePresets.json's

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# Time limit: 60 s (its longest run seen on 2 cores: 0.1 s)
 # Presets: a configuration is four presets of one name in CMakePresets.json
 # (configure, build, test and workflow), so every configure preset that
 # cmake offers has the other three, and no build, test or workflow preset

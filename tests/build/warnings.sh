@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# Time limit: 60 s (its longest run seen on 2 cores: 0.1 s)
 # Warnings: the program's code (main.cpp, as the object module main
 # compiles it) is compiled with each warning flag that the project keeps
 # on for its own code, read from the tree's compile commands

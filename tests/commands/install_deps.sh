@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# Time limit: 60 s (its longest run seen on 2 cores: 0.9 s)
 # Installing the dependencies: scripts/install-deps.sh installs what is
 # missing and apt can install; where apt has no candidate for a package
 # that the build needs it installs nothing, names the package and fails,

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# Time limit: 120 s (its longest run seen on 2 cores: 3 s)
 # The test command itself (scripts/test.sh), run from a copy of the
 # checkout with stand-ins for what it starts: cmake and ctest (which make a
 # tree of facts alone, and fail, hang or skip a test where the case says),

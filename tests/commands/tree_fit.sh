@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# Time limit: 60 s (its longest run seen on 2 cores: 0.3 s)
 # Build trees that no longer fit their preset: before it configures a
 # preset's tree again, a script (lib/build-tree.sh's fit_tree) makes
 # anew, saying why in one line, a tree with no build facts, one that

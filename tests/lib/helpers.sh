@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# Time limit: 60 s (its longest run seen on 2 cores: 0.4 s)
 # The test helpers cannot be misused silently: a script that recorded a
 # failed check fails however it ends, a command that fails outside a check
 # stops the script with a line that names it, and a helper called with

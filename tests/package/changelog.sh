@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# Time limit: 60 s (its longest run seen on 2 cores: 3 s)
 # CHANGELOG.md's reader (lib/changelog.awk): on a table of small
 # changelogs, what it accepts gives the release, its day and time, the
 # tree's version (with "+unreleased" where the Unreleased entry has items)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# Time limit: 600 s (its longest run seen on 2 cores: 90 s)
 # BUILDING's debhelper recipe, built as a packager copies it: the files
 # its blocks save (debian/control, debian/rules, debian/tests/control),
 # with a changelog of the test's own and the lines of its build block.

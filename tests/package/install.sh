@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# Time limit: 60 s (its longest run seen on 2 cores: 1.3 s, in memcheck)
 # Install: the install step puts sortdemo, the main object module and the
 # manual page in place under the prefix, and the program it puts there
 # writes the report. A stripped install (--strip) strips the program whole

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# Time limit: 120 s (its longest run seen on 2 cores: 8.4 s, in asan-ubsan)
 # Package: the Debian package that cpack makes is named sortdemo, holds
 # sortdemo (stripped), the main object module (with its symbols, as it is
 # meant for linking), the manual page, the copyright file and the

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# Time limit: 60 s (its longest run seen on 2 cores: 3 s)
 # The release in one step (maint/release.sh, with --no-proofs, on a copy
 # of the sources committed in a repository of its own, whose CHANGELOG.md
 # has one unreleased change): it sets VERSION in project(), names the

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# Time limit: 240 s (its longest run seen on 2 cores: 18.1 s)
 # Reproducible package and release tarball: the repository's tracked
 # files, as they are in the work tree, built and packaged by cpack -G DEB,
 # and made into the release tarball by the target package_source, in every

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# Time limit: 60 s (its longest run seen on 2 cores: 1 s)
 # The release tarball's maker (packaging/source-tarball.sh) and MANIFEST:
 # MANIFEST lists what git tracks, with git's modes (from a tree without
 # git, each file it lists is there with its mode); on a small repository,

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# Time limit: 60 s (its longest run seen on 2 cores: 1 s)
 # The command that tests an installed sortdemo (scripts/test-installed.sh):
 # against this tree's stripped install (the package's files) it passes;
 # against installs broken one way each (a program whose report or errors

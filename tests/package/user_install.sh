@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# Time limit: 60 s (its longest run seen on 2 cores: 2.2 s)
 # Installs by two users from one build tree, as the README has them: a user
 # with sudo builds, installs through sudo under the umask 077 (every
 # directory the install makes is 0755 all the same, every file 0644 or

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# Time limit: 60 s (its longest run seen on 2 cores: 6.4 s, in memcheck)
 # Allocation failure inside each sort: the test program (the main object
 # module linked with failing_malloc.cpp) is run once for each allocation
 # that the program's main makes, with that one allocation failing. Every

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# Time limit: 60 s (its longest run seen on 2 cores: 0.4 s)
 # CUDA module registration: the program built with nvcc carries a device-code
 # module, and the test program linked from the same main object module with
 # a recording stand-in for the CUDA runtime shows that start-up registers it

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# Time limit: 60 s (its longest run seen on 2 cores: 0.7 s, in memcheck)
 # Linkage: the program is linked as the configure step said
 # (SORTDEMO_LINKAGE) and needs at run time exactly the shared libraries
 # that this linkage chooses. static: an executable of fixed addresses with

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# Time limit: 60 s (its longest run seen on 2 cores: 0.7 s, in memcheck)
 # The manual page renders without a warning, shows the report's lines as
 # the program writes them, says in DIAGNOSTICS and EXIT STATUS what each
 # way a run ends writes and returns, and its examples that run sortdemo

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# Time limit: 60 s (its longest run seen on 2 cores: 1.6 s, in memcheck)
 # The object module: main.o is a relocatable object that defines the global
 # array a (external data of six ints), main and PRINT, and a program of
 # one's own linked with it as the README shows runs its main.

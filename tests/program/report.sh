@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# Time limit: 60 s (its longest run seen on 2 cores: 6.7 s, in memcheck)
 # The report: whatever the program is started with and whatever kind of file
 # its standard output is, it writes exactly the expected 84 bytes, nothing
 # on standard error, and exits with status 0.

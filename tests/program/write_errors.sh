@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# Time limit: 60 s (its longest run seen on 2 cores: 4.0 s, in memcheck)
 # Write errors: when standard output cannot take the report, the program says
 # why on standard error, in one line, with the reason of the write that
 # failed, and exits with status 1; what reached standard output is a prefix

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# Time limit: 60 s (its longest run seen on 2 cores: 0.1 s)
 # Command blocks: the script that maint/command-blocks.sh writes of the
 # README's and BUILDING.md's command blocks, which a fresh machine runs to
 # prove the documents as typed (HACKING.md), parses, holds a block of each

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# Time limit: 60 s (its longest run seen on 2 cores: 4.4 s)
 # Documents: the README names the project's version, its two commands
 # answer --help with their usage, and the report that
 # it shows, in the code block under its

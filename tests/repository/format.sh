@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# Time limit: 60 s (its longest run seen on 2 cores: 0.4 s)
 # Formatting: each C and C++ source of the repository is exactly as
 # clang-format, with the project's .clang-format, writes it. With --fix,
 # has clang-format rewrite them all instead. The build targets format-check and

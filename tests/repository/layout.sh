@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# Time limit: 60 s (its longest run seen on 2 cores: 0.3 s)
 # Layout: HACKING.md's Layout table and the tree, each held to the other.
 # Every path that a row's first cell names (a file, or a folder ending in
 # /; a name without a / is in the folder of the path before it in the

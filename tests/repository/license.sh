@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# Time limit: 60 s (its longest run seen on 2 cores: 0.4 s)
 # License: every source and script of the repository names its license in
 # an SPDX-License-Identifier: MIT line among its first three lines (after a
 # #! line or a shellcheck directive), and LICENSE holds the MIT license.

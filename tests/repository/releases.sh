@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# Time limit: 60 s (its longest run seen on 2 cores: 0.3 s)
 # Releases: the documents against data/debian-releases.txt, both ways.
 # Every Debian release that a file of the repository names (as "Debian N",
 # "Debian N, M and K" or by its codename) is one of the table; every list

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# Time limit: 240 s (its longest run seen on 2 cores: 15.4 s)
 # Shell scripts: every shell script of the repository passes shellcheck,
 # with the project's .shellcheckrc. The build target shellcheck runs this
 # script.

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# Time limit: 60 s (its longest run seen on 2 cores: 1 s)
 # Thrust's calls: main.cpp, compiled against a stand-in for Thrust's sorts
 # that records each call (tests/thrust/thrust_stand_in), makes the three calls
 # that the README names, in its order, each on the six elements it says:

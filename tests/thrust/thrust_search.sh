@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# Time limit: 240 s (its longest run seen on 2 cores: 18.4 s, in cuda)
 # Finding Thrust: with no option, configuring takes Debian's Thrust where it
 # is installed and the CUDA toolkit's otherwise, saying so; with neither it
 # stops with one message that says what to install. An explicit choice is

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# Time limit: 60 s (its longest run seen on 2 cores: 2.0 s, in memcheck)
 # The Thrust calls beyond the report's data: the test program (built from
 # thrust_sorts.cpp as main is built) makes the program's three Thrust calls
 # on a table of inputs and compares each with the standard library. A

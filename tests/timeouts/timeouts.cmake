@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: MIT
 # Every test's timeout, set when CTest reads the tests (a TEST_INCLUDE_FILES
-# script of tests/timeouts/CMakeLists.txt): SECONDS, a few times the test's
-# longest run on a native 2-core machine, times this machine's slowness. A
+# script of tests/timeouts/CMakeLists.txt): the SECONDS that the line
+# "# Time limit: SECONDS s" of the test script's head declares (the one
+# place it is written, read here alone; tests/README.md says how it is
+# chosen), times this machine's slowness. A
 # timeout is there to end a hang, never to judge speed, so the slowness is
 # measured here rather than assumed: the time the tree's C++ compiler takes
 # to check time_reference.cpp beside this file, against the time a native
@@ -14,7 +16,7 @@
 # set, is taken instead of a measurement.
 #
 # Reads, from the file tests/timeouts/CMakeLists.txt writes beside its
-# CTest file: sortdemo_test_seconds (NAME SECONDS pairs),
+# CTest file: sortdemo_test_scripts (NAME SCRIPT pairs),
 # sortdemo_time_scale (the setting, or empty), sortdemo_cxx_compiler,
 # sortdemo_time_reference and sortdemo_time_scale_file. Sets: each test's
 # TIMEOUT, and sortdemo_time_scale_file's contents (the scale and how it
@@ -62,8 +64,14 @@ ${sortdemo_time_reference} (${result})")
        "${sortdemo_time_scale_file}")
 endif()
 
-while(sortdemo_test_seconds)
-  list(POP_FRONT sortdemo_test_seconds name seconds)
-  math(EXPR timeout "${seconds} * ${scale}")
+while(sortdemo_test_scripts)
+  list(POP_FRONT sortdemo_test_scripts name script)
+  file(STRINGS "${script}" limit REGEX "^# Time limit: [1-9][0-9]* s"
+       LIMIT_COUNT 1)
+  if(NOT limit MATCHES "^# Time limit: ([1-9][0-9]*) s")
+    message(FATAL_ERROR "sortdemo: ${script} declares no time limit: its "
+                        "head needs a line '# Time limit: SECONDS s'")
+  endif()
+  math(EXPR timeout "${CMAKE_MATCH_1} * ${scale}")
   set_tests_properties("${name}" PROPERTIES TIMEOUT "${timeout}")
 endwhile()
