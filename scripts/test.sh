@@ -454,7 +454,8 @@ for configuration in "${configurations[@]}"; do
     took+=", time limits x$scale"
   fi
   if [[ -f $junit ]]; then
-    awk -f lib/junit-messages.awk "$junit" >"$work_dir/junit.xml"
+    awk -v skipped_dir="$tree/skipped-tests" -f lib/junit-messages.awk \
+      "$junit" >"$work_dir/junit.xml"
     cp "$work_dir/junit.xml" "$junit"
     junit_files+=("$junit")
   fi

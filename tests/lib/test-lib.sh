@@ -127,7 +127,8 @@ misused() {
 }
 
 # record_skip REASON: records REASON in the build tree's skipped-tests
-# directory, where the test command finds it and lists it in its summary.
+# directory, the one way a skip's reason travels: the test command lists it
+# in its summary and gives it to the JUnit file (lib/junit-messages.awk).
 record_skip() {
   if [[ -n ${SORTDEMO_BUILD_DIR:-} ]]; then
     mkdir -p "$SORTDEMO_BUILD_DIR/skipped-tests"
