@@ -16,11 +16,15 @@
 #
 # usage: packaging/source-tarball.sh SOURCE_DIR OUTPUT TOP EPOCH
 #        packaging/source-tarball.sh --manifest SOURCE_DIR >MANIFEST
+#        packaging/source-tarball.sh --list SOURCE_DIR
+# --list prints the tree's files as "MODE PATH" lines: git's (its index)
+# where git lists the tree, else MANIFEST's, checked; it is the one reader
+# of MANIFEST, and how the tests list the repository's files.
 
 set -euo pipefail
 # Lengths and order are of bytes.
 export LC_ALL=C
-usage="usage: source-tarball.sh SOURCE_DIR OUTPUT TOP EPOCH | --manifest SOURCE_DIR"
+usage="usage: source-tarball.sh SOURCE_DIR OUTPUT TOP EPOCH | --manifest SOURCE_DIR | --list SOURCE_DIR"
 
 refuse() {
   echo "sortdemo: $*" >&2
@@ -57,8 +61,39 @@ git_entries() {
   done <"$work/git-entries" | LC_ALL=C sort -k2
 }
 
+# manifest_entries SOURCE: prints MANIFEST's "MODE PATH" lines, each
+# checked: a mode 0644 or 0755, and a plain file inside the tree.
+manifest_entries() {
+  local mode path
+  [[ -f $1/MANIFEST ]] ||
+    refuse "git does not list the files of $1, and it has no MANIFEST"
+  while read -r mode path; do
+    [[ $mode == '#'* ]] && continue
+    if [[ ! $mode =~ ^(0644|0755)$ || -z $path || $path == /* ||
+      /$path/ == */../* || /$path/ == */./* ]]; then
+      refuse "MANIFEST lists '$mode $path', not a mode 0644 or 0755 and a" \
+        "path inside the tree"
+    fi
+    if [[ ! -f $1/$path || -L $1/$path ]]; then
+      refuse "MANIFEST lists $path, which is no plain file in $1"
+    fi
+    echo "$mode $path"
+  done <"$1/MANIFEST"
+}
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+# --list: the tree's files, as git's index has them, or MANIFEST.
+if [[ ${1:-} == --list ]]; then
+  (($# == 2)) || refuse "$usage"
+  if git_lists "$2"; then
+    git_entries "$2" ls-files || exit 1
+  else
+    manifest_entries "$2" || exit 1
+  fi
+  exit 0
+fi
 
 if [[ ${1:-} == --manifest ]]; then
   (($# == 2)) || refuse "$usage"
@@ -101,20 +136,9 @@ if git_lists "$source"; then
     chmod "$mode" "$stage/$path"
   done <"$work/entries"
 else
-  # A tree without git: the files MANIFEST lists, each a plain file inside
-  # the tree.
-  [[ -f $source/MANIFEST ]] ||
-    refuse "git does not list the files of $source, and it has no MANIFEST"
-  grep -v '^#' "$source/MANIFEST" >"$work/entries"
+  # A tree without git: the files MANIFEST lists.
+  manifest_entries "$source" >"$work/entries" || exit 1
   while read -r mode path; do
-    if [[ ! $mode =~ ^(0644|0755)$ || -z $path || $path == /* ||
-      /$path/ == */../* || /$path/ == */./* ]]; then
-      refuse "MANIFEST lists '$mode $path', not a mode 0644 or 0755 and a" \
-        "path inside the tree"
-    fi
-    if [[ ! -f $source/$path || -L $source/$path ]]; then
-      refuse "MANIFEST lists $path, which is no plain file in $source"
-    fi
     mkdir -p "$stage/$(dirname "$path")"
     cp -- "$source/$path" "$stage/$path"
     chmod "$mode" "$stage/$path"

@@ -8,37 +8,37 @@
 # shellcheck disable=SC2154
 
 # tracked_files PATTERN...: puts the repository's files that match a
-# pattern (git's: a path, a directory, or a glob whose * also matches /) in
-# the array $tracked: those git tracks, or where git cannot list the source
-# tree (a release tarball, a checkout that git refuses, such as another
-# user's), those MANIFEST lists, which the test manifest holds to git.
-# It ends the test as skipped where there is neither, with git's own
-# words, and as failed where no file matches, as nothing would be checked.
+# pattern (as git reads one: a path, a directory, or a glob whose * also
+# matches /) in the array $tracked, and their modes in the associative
+# array $tracked_mode: the files git tracks, or where git does not list
+# the source tree (a release tarball, a tree inside another repository, a
+# checkout that git refuses, such as another user's), those of MANIFEST,
+# as packaging/source-tarball.sh --list gives either. It ends the test as
+# skipped where there is neither, saying why, and as failed where no file
+# matches, as nothing would be checked.
 tracked_files() {
   (($# > 0)) || misused "tracked_files PATTERN..."
   local mode path pattern
   tracked=()
-  if command -v git >/dev/null &&
-    git -C "$source_dir" rev-parse 2>"$work/git.err"; then
-    set_up "listing the tracked files" git -C "$source_dir" ls-files -- "$@"
-    mapfile -t tracked <"$work/set-up.out"
-  elif [[ -f $source_dir/MANIFEST ]]; then
-    while read -r mode path; do
-      [[ $mode == '#'* ]] && continue
-      for pattern in "$@"; do
-        # shellcheck disable=SC2053 # the pattern is a glob on purpose
-        if [[ $pattern == . || $path == "$pattern" ||
-          $path == "$pattern"/* || $path == $pattern ]]; then
-          tracked+=("$path")
-          break
-        fi
-      done
-    done <"$source_dir/MANIFEST"
-  else
-    require git
-    skip "git cannot list the files of $source_dir, which has no \
-MANIFEST: $(sed -n 1p "$work/git.err")"
+  # shellcheck disable=SC2034 # read by the scripts that call this
+  declare -gA tracked_mode=()
+  if ! bash "$source_dir/packaging/source-tarball.sh" --list "$source_dir" \
+    >"$work/listed-files" 2>"$work/listed-files.err"; then
+    skip "the repository's files cannot be listed: \
+$(sed -n 1p "$work/listed-files.err")"
   fi
+  while read -r mode path; do
+    for pattern in "$@"; do
+      # shellcheck disable=SC2053 # the pattern is a glob on purpose
+      if [[ $pattern == . || $path == "$pattern" ||
+        $path == "$pattern"/* || $path == $pattern ]]; then
+        tracked+=("$path")
+        # shellcheck disable=SC2034
+        tracked_mode[$path]=$mode
+        break
+      fi
+    done
+  done <"$work/listed-files"
   if ((${#tracked[@]} == 0)); then
     set_up_failed "no tracked file matches $*"
   fi

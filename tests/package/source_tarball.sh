@@ -38,22 +38,23 @@ tracks: write it with 'packaging/source-tarball.sh --manifest . >MANIFEST'"
     echo "ok   manifest-lists-the-tracked-files"
   fi
 else
-  run true
+  # A tree without git: MANIFEST's entries are there, plain files of their
+  # modes (--list checks the rest).
+  run bash "$maker" --list "$source_dir"
   claim_run manifest-lists-the-tracked-files
+  if ((status != 0)); then
+    fail_case manifest-lists-the-tracked-files "$(<"$work/err")"
+  fi
   while read -r mode path; do
-    [[ $mode == '#'* ]] && continue
     executable=false
     if [[ -x $source_dir/$path ]]; then
       executable=true
     fi
-    if [[ ! -f $source_dir/$path || -L $source_dir/$path ]]; then
-      fail_case manifest-lists-the-tracked-files "MANIFEST lists $path, \
-which is not in $source_dir"
-    elif [[ $executable != "$([[ $mode == 0755 ]] && echo true || echo false)" ]]; then
+    if [[ $executable != "$([[ $mode == 0755 ]] && echo true || echo false)" ]]; then
       fail_case manifest-lists-the-tracked-files "MANIFEST gives $path \
 mode $mode, which it does not have"
     fi
-  done <"$source_dir/MANIFEST"
+  done <"$work/out"
   ((failures > 0)) || echo "ok   manifest-lists-the-tracked-files"
 fi
 

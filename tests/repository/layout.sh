@@ -6,8 +6,8 @@
 # /; a name without a / is in the folder of the path before it in the
 # cell) is in the repository, and every file that the repository tracks is
 # a row's, or in a row's folder. What scripts/ and maint/ hold is run
-# (mode 0755), what lib/ and data/ hold is sourced or read (0644), as
-# MANIFEST (held to git by the test source_tarball) gives the modes.
+# (mode 0755), what lib/ and data/ hold is sourced or read (0644), with
+# git's modes (or MANIFEST's, from a release tarball).
 
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/test-lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/lib-sources.sh"
@@ -76,7 +76,9 @@ has the mode $mode, not 0755"
 sourced or read, has the mode $mode, not 0644"
     ;;
   esac
-done < <(grep -v '^#' "$source_dir/MANIFEST")
+done < <(for file in "${tracked[@]}"; do
+  echo "${tracked_mode[$file]} $file"
+done)
 ((failures > before)) || echo "ok   layout-runs-and-sources"
 
 finish
