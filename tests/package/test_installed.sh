@@ -9,6 +9,7 @@
 # on PATH, or a prefix without the program, it says so with status 2.
 
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/test-lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/lib-build.sh"
 uses_build_tree
 if ((${#emulator[@]} > 0)); then
   skip "the install's programs run here only through the tree's emulator, \
@@ -36,13 +37,15 @@ else
   echo "ok   passes-on-the-install"
 fi
 
-# Each row: the case, what breaks the install (run in its prefix), and the
+# Each row: the case, what breaks the install (run in its prefix, with the
+# expected report as $2 and the object module's folder as $3), and the
 # check that must fail.
+documented_object_dir
 while IFS='|' read -r name breaking check; do
   rm -rf "$work/broken"
   cp -a "$work/good" "$work/broken"
   set_up "breaking the install ($name)" bash -c "cd \"\$1\" && $breaking" \
-    break "$work/broken/usr/local" "$expected_report"
+    break "$work/broken/usr/local" "$expected_report" "$object_dir"
   tests_install "$name" "$work/broken/usr/local"
   claim_run "$name"
   if ((status != 1)) || ! grep "^FAIL $check: " "$work/out" >/dev/null; then
@@ -55,8 +58,8 @@ done <<'ROWS'
 wrong-report|printf '#!/bin/sh\necho sorted\n' >bin/sortdemo|report
 errors-unseen|printf '#!/bin/sh\ncat "%s"\n' "$2" >bin/sortdemo|full-disk
 page-empty|gzip -9n </dev/null >share/man/man1/sortdemo.1.gz|manual-page
-module-gone|rm lib/sortdemo/main.o|object-module
-module-empty|: >lib/sortdemo/main.o|object-module
+module-gone|rm "$3/main.o"|object-module
+module-empty|: >"$3/main.o"|object-module
 ROWS
 
 mkdir -p "$work/no-program/bin"
