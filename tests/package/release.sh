@@ -18,9 +18,13 @@ source "$(dirname "${BASH_SOURCE[0]}")/../lib/lib-sources.sh"
 require git faketime
 # faketime sets the clock of what it starts through the C library's
 # preload, which some machines ignore (qemu-user's armel emulation): the
-# release's dates would then be today's.
+# release's dates would then be today's. Its clock starts at the time given
+# and runs on, so a loaded machine may print a later second: a day's
+# margin tells a clock that was set from one that was not.
 set_up "asking faketime for a time" faketime @1000000000 date -u +%s
-if [[ $(<"$work/set-up.out") != 1000000000 ]]; then
+faked=$(<"$work/set-up.out")
+if [[ ! $faked =~ ^[0-9]+$ ]] || ((faked < 1000000000 || faked >= 1000086400))
+then
   skip "faketime cannot set the clock here: faketime @1000000000 date \
 printed $(<"$work/set-up.out")"
 fi
