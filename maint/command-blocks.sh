@@ -71,18 +71,19 @@ blocks_of() {
     }
     # A fence may be indented, as a block in a list item is; its lines
     # lose that indent.
-    # marker(KIND): the argument of a "<!-- command-blocks: KIND ... -->"
-    # line, or "" where this line is no such marker.
-    function marker(kind,    text) {
-      if ($0 !~ ("^ *<!-- command-blocks: " kind " .* -->$")) return ""
-      text = $0
-      sub("^ *<!-- command-blocks: " kind " ", "", text)
-      sub(/ -->$/, "", text)
-      return text
+    # A marker, "<!-- command-blocks: KIND VALUE -->", for the fence below.
+    !inside && /^ *<!-- command-blocks: (needs|file|name) .* -->$/ {
+      value = $0
+      sub(/^ *<!-- command-blocks: /, "", value)
+      sub(/ -->$/, "", value)
+      kind = value
+      sub(/ .*/, "", kind)
+      value = substr(value, length(kind) + 2)
+      if (kind == "needs") needs = value
+      else if (kind == "file") saved_as = value
+      else label = value
+      next
     }
-    !inside && marker("needs") != "" { needs = marker("needs"); next }
-    !inside && marker("file") != "" { saved_as = marker("file"); next }
-    !inside && marker("name") != "" { label = marker("name"); next }
     !inside && /^ *```[A-Za-z0-9]*$/ {
       indent = index($0, "`") - 1
       inside = 1; language = substr($0, indent + 4); start = NR; text = ""

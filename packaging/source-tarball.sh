@@ -58,7 +58,7 @@ git_entries() {
     100755) echo "0755 $path" ;;
     *) refuse "git tracks $path as ${meta%% *}, not as a plain file" ;;
     esac
-  done <"$work/git-entries" | LC_ALL=C sort -k2
+  done <"$work/git-entries" | sort -k2
 }
 
 # manifest_entries SOURCE: prints MANIFEST's "MODE PATH" lines, each
@@ -116,18 +116,17 @@ if git_lists "$source"; then
   # The commit's files, byte for byte as git holds them (no filter or
   # line-ending conversion), and its MANIFEST held to them.
   git_entries "$source" ls-tree >"$work/entries" || exit 1
+  commit=$(git -C "$source" rev-parse --short HEAD)
   git -C "$source" show HEAD:MANIFEST >"$work/manifest" 2>/dev/null ||
-    refuse "the commit $(git -C "$source" rev-parse --short HEAD) has no" \
-      "MANIFEST: write it with 'packaging/source-tarball.sh --manifest ." \
-      ">MANIFEST' and commit it"
+    refuse "the commit $commit has no MANIFEST: write it with" \
+      "'packaging/source-tarball.sh --manifest . >MANIFEST' and commit it"
   if ! grep -v '^#' "$work/manifest" | cmp -s - "$work/entries"; then
-    refuse "MANIFEST does not list the files of the commit" \
-      "$(git -C "$source" rev-parse --short HEAD) as git does: write it" \
-      "with 'packaging/source-tarball.sh --manifest . >MANIFEST' and commit it"
+    refuse "MANIFEST does not list the files of the commit $commit as git" \
+      "does: write it with 'packaging/source-tarball.sh --manifest ." \
+      ">MANIFEST' and commit it"
   fi
   if [[ -n $(git -C "$source" status --porcelain --untracked-files=no) ]]; then
-    echo "sortdemo: the tarball holds the commit" \
-      "$(git -C "$source" rev-parse --short HEAD); the changes not" \
+    echo "sortdemo: the tarball holds the commit $commit; the changes not" \
       "committed are left out" >&2
   fi
   while read -r mode path; do
@@ -149,9 +148,8 @@ fi
 # between its releases (tar 1.34 writes a regular file's device numbers,
 # 1.35 leaves them empty): POSIX ustar, one 512-byte header an entry, in
 # byte order of the paths, then two empty blocks.
-(cd "$work/stage" && find "$top" -print0) | LC_ALL=C sort -z >"$work/names"
+(cd "$work/stage" && find "$top" -print0) | sort -z >"$work/names"
 archive=$work/archive.tar
-: >"$archive"
 
 # zeros COUNT: writes COUNT NUL bytes.
 zeros() {
@@ -206,7 +204,6 @@ entry() {
   fi
 }
 
-find "$work/stage" -mindepth 1 -type d -exec chmod 0755 {} +
 while IFS= read -r -d '' path; do
   entry "$path"
 done <"$work/names" >"$archive"

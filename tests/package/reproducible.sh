@@ -45,7 +45,7 @@ with_umask=(bash -c 'umask "$1" && shift && exec "$@"' with-umask)
 # the environment's CMAKE_BUILD_TYPE; the package is left as
 # $work/CASE.deb and the release tarball as $work/CASE.tar.gz.
 package() {
-  local name=$1 source=$2 mask=$3 packages
+  local name=$1 source=$2 mask=$3 packages tarballs
   shift 3
   local build=$source/build-$name
   set_up "configuring $name" "${with_umask[@]}" "$mask" "$@" "$cmake" \
@@ -61,13 +61,13 @@ package() {
   cp "${packages[0]}" "$work/$name.deb"
   set_up "making the release tarball of $name" "${with_umask[@]}" "$mask" \
     "$@" "$cmake" --build "$build" --target package_source
-  packages=("$build"/sortdemo-*.tar.gz)
-  if [[ ! -f ${packages[0]} ]]; then
+  tarballs=("$build"/sortdemo-*.tar.gz)
+  if [[ ! -f ${tarballs[0]} ]]; then
     set_up_failed "package_source made no sortdemo-*.tar.gz for $name:" \
       "$work/set-up.out"
   fi
-  cp "${packages[0]}" "$work/$name.tar.gz"
-  made_tarball=${packages[0]##*/}
+  cp "${tarballs[0]}" "$work/$name.tar.gz"
+  made_tarball=${tarballs[0]##*/}
 }
 
 # expect_same_as_the_clone CASE COPY SUFFIX WHAT LISTER...: checks that
