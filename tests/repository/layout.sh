@@ -7,7 +7,8 @@
 # cell) is in the repository, and every file that the repository tracks is
 # a row's, or in a row's folder. What scripts/ and maint/ hold is run
 # (mode 0755), what lib/ and data/ hold is sourced or read (0644), with
-# git's modes (or MANIFEST's, from a release tarball).
+# git's modes (or MANIFEST's, from a release tarball). Every repository
+# file that a Markdown document names is there.
 
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/test-lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/lib-sources.sh"
@@ -80,5 +81,37 @@ done < <(for file in "${tracked[@]}"; do
   echo "${tracked_mode[$file]} $file"
 done)
 ((failures > before)) || echo "ok   layout-runs-and-sources"
+
+# The repository's files that the documents name, as a user or maintainer
+# would follow them: a path under one of the tree's folders, relative to
+# the root or to the document's own folder, must be there. CHANGELOG.md's
+# released entries are history and keep the paths of their day; its head
+# and what is unreleased describe the tree as it is. A path with a
+# placeholder in capitals (tests/GROUP/NAME.sh) names no one file.
+before=$failures
+run true
+claim_run documents-name-real-paths
+for document in "${tracked[@]}"; do
+  [[ $document == *.md ]] || continue
+  awk -v document="$document" '
+    document == "CHANGELOG.md" && /^## [0-9]/ { exit }
+    {
+      line = $0
+      while (match(line, /(^|[^A-Za-z0-9_.\/-])(bench|cmake|data|lib|maint|man|packaging|scripts|tests)\/[A-Za-z0-9_.\/-]*\.(awk|cmake|cpp|in|json|md|sh|txt)([^A-Za-z0-9_.\/-]|$)/)) {
+        path = substr(line, RSTART, RLENGTH)
+        line = substr(line, RSTART + RLENGTH - 1)
+        sub(/^[^a-z]/, "", path)
+        sub(/[^A-Za-z0-9_]$/, "", path)
+        if (path !~ /\/[A-Z]+[\/.]/) print NR "\t" path
+      }
+    }' "$source_dir/$document" >"$work/named"
+  while IFS=$'\t' read -r line path; do
+    if [[ ! -f $source_dir/$path && ! -f $source_dir/${document%/*}/$path ]]; then
+      fail_case documents-name-real-paths "$document line $line names \
+$path, which is not in the repository"
+    fi
+  done <"$work/named"
+done
+((failures > before)) || echo "ok   documents-name-real-paths"
 
 finish
