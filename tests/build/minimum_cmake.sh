@@ -5,11 +5,13 @@
 # CMakeLists.txt, and each other place that depends on it says the same:
 # the benchmark's own CMakeLists.txt, CMakePresets.json's
 # cmakeMinimumRequired and its schema version (no newer than that CMake
-# reads), and the install code's cmake_policy(VERSION). Every supported
-# release of data/debian-releases.txt has at least that CMake. A
-# failure names the file that says otherwise.
+# reads), the install code's cmake_policy(VERSION), and the build
+# dependency of BUILDING.md's debian/control. Every supported release of
+# data/debian-releases.txt has at least that CMake. A failure names the
+# file that says otherwise.
 
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/test-lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/lib-sources.sh"
 source "$source_dir/lib/debian-releases.sh"
 
 minimum=$(sed -n 's/^cmake_minimum_required(VERSION \([0-9.]*\))$/\1/p' \
@@ -35,6 +37,9 @@ says presets-minimum CMakePresets.json "$(sed -n \
 says install-policy cmake/install.cmake "$(sed -n \
   's/^ *cmake_policy(VERSION \([0-9.]*\))$/\1/p' \
   "$source_dir/cmake/install.cmake")"
+document_block debian/control BUILDING.md
+says packagers-build-depends "BUILDING.md's debian/control" "$(sed -n \
+  's/.*[ ,]cmake (>= \([0-9.]*\)).*/\1/p' "$work/block-debian-control")"
 
 # The presets' schema: each CMake release reads the versions up to its
 # own (CMake's cmake-presets manual).

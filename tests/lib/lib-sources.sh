@@ -46,9 +46,9 @@ $(sed -n 1p "$work/listed-files.err")"
 
 # document_block NAME DOCUMENT...: puts the text of the one code block
 # that the documents (paths in the source tree) name NAME in the file
-# $work/block-NAME, read as every script reads a document's block
-# (maint/command-blocks.sh --print); a document without it, or with two,
-# fails the test.
+# $work/block-NAME (each / of a saved file's NAME as -), read as every
+# script reads a document's block (maint/command-blocks.sh --print); a
+# document without it, or with two, fails the test.
 document_block() {
   (($# > 1)) || misused "document_block NAME DOCUMENT..."
   local name=$1 documents=() document
@@ -58,7 +58,7 @@ document_block() {
   done
   set_up "reading the block '$name' of $*" bash \
     "$source_dir/maint/command-blocks.sh" --print "$name" "${documents[@]}"
-  cp "$work/set-up.out" "$work/block-$name"
+  cp "$work/set-up.out" "$work/block-${name//\//-}"
 }
 
 # copy_tracked_files DIR: puts the files that tracked_files listed last, as
