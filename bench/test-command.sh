@@ -7,10 +7,11 @@
 # time, its closing line and the second's share of the first. A second run
 # rebuilds nothing: it configures the trees again rather than anew (so
 # nothing unchanged recompiles) and takes the tests' own compiles from the
-# cache, so that it costs the tests' own run, about 60 % of the first. Wall time is this benchmark's figure, as
-# the cost it reports is a person's wait; the figures in HACKING.md are
-# from `taskset -c 0,1`, as a 2-core machine has it. Not part of the test
-# command; it installs what the test command installs.
+# cache, so that it costs the tests' own run, about 60 % of the first. Wall
+# time is this benchmark's figure, as the cost it reports is a person's
+# wait; the figures in HACKING.md are from `taskset -c 0,1`, as a 2-core
+# machine has it. Not part of the test command; it installs what the test
+# command installs.
 #
 # usage: bench/test-command.sh [CONFIGURATION...]
 

@@ -32,10 +32,10 @@
 # CMAKE_CUDA_HOST_COMPILER or CUDAHOSTCXX names, CMake's own ways of
 # choosing it (given to nvcc as -ccbin), otherwise nvcc's own choice. It is
 # a toolkit only if it preprocesses a probe as CUDA C++17, as the build
-# compiles (cmake/cuda_toolkit_probe.cu): a wrapper left behind by a
-# removed toolkit, or Debian's nvcc before a host compiler is installed,
-# answers --version but compiles nothing. The toolkit's Thrust is the one
-# its nvcc includes, read from the probe's preprocessed form, whatever the layout:
+# compiles (cmake/cuda_toolkit_probe.cu): a wrapper left behind by a removed
+# toolkit, or Debian's nvcc before a host compiler is installed, answers
+# --version but compiles nothing. The toolkit's Thrust is the one its nvcc
+# includes, read from the probe's preprocessed form, whatever the layout:
 # NVIDIA's packages put it inside the toolkit, Debian's nvcc compiles
 # Debian's libthrust-dev in /usr/include. CMake's own toolkit search
 # (FindCUDAToolkit) is not used: it looks elsewhere and differs between

@@ -8,15 +8,15 @@
 # DEB_HOST_ARCH from the environment, which dpkg-buildpackage -aARCH sets,
 # so that a distribution's cross build takes it as it is. dpkg-architecture
 # gives its GNU type (aarch64-linux-gnu) and processor; the compilers are
-# that type's g++ and gcc (or those named with -D), and the libraries and packages are found as on a
-# Debian system of that architecture (multiarch: /usr/lib/TYPE), with the
-# architecture-independent ones, such as libthrust-dev's Thrust, where
-# they are. A program built so runs on the build machine only through an
-# emulator, CMAKE_CROSSCOMPILING_EMULATOR, such as
-# "qemu-aarch64;-L;/usr/aarch64-linux-gnu" (qemu-user), which the build
-# finds where it is installed (cmake/cross_target.cmake) and every probe and
-# test then runs it through; without one, what would run a program is
-# decided without it, as the configure step says.
+# that type's g++ and gcc (or those named with -D), and the libraries and
+# packages are found as on a Debian system of that architecture (multiarch:
+# /usr/lib/TYPE), with the architecture-independent ones, such as
+# libthrust-dev's Thrust, where they are. A program built so runs on the
+# build machine only through an emulator, CMAKE_CROSSCOMPILING_EMULATOR,
+# such as "qemu-aarch64;-L;/usr/aarch64-linux-gnu" (qemu-user), which the
+# build finds where it is installed (cmake/cross_target.cmake) and every
+# probe and test then runs it through; without one, what would run a program
+# is decided without it, as the configure step says.
 #
 # Reads: SORTDEMO_CROSS_ARCH, the environment's DEB_HOST_ARCH. Sets:
 # CMAKE_SYSTEM_NAME, CMAKE_SYSTEM_PROCESSOR, CMAKE_LIBRARY_ARCHITECTURE,

@@ -3,13 +3,12 @@
 # own, from which the program and the test programs are linked.
 #
 # Reads: SORTDEMO_CUDA, SORTDEMO_BUILD_TYPE_DIR (cmake/build_type.cmake),
-# SORTDEMO_LINKAGE (cmake/linkage.cmake, chosen before), the compilers. Sets: the target main (compiled as
-# sortdemo_compile_as_program_code() says), the target main_object, which
-# leaves the module as main.o at the top of the build tree, where a user
-# looks for it (in a multi-configuration tree, at the top of each
-# build type's),
-# and the facts SORTDEMO_OBJECT_FILE and SORTDEMO_MAIN_COMPILER (what
-# compiled it).
+# SORTDEMO_LINKAGE (cmake/linkage.cmake, chosen before), the compilers.
+# Sets: the target main (compiled as sortdemo_compile_as_program_code()
+# says), the target main_object, which leaves the module as main.o at the
+# top of the build tree, where a user looks for it (in a multi-configuration
+# tree, at the top of each build type's), and the facts SORTDEMO_OBJECT_FILE
+# and SORTDEMO_MAIN_COMPILER (what compiled it).
 
 add_library(main OBJECT main.cpp)
 sortdemo_compile_as_program_code(main)

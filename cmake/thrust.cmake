@@ -9,11 +9,12 @@
 # what Thrust's package sets (Thrust_VERSION, and its private
 # _THRUST_INCLUDE_DIR, read here for the headers' directory),
 # SORTDEMO_THRUST_DIR (the package directory) and
-# SORTDEMO_THRUST_INCLUDE_DIR (its headers, a real path), each also a
-# build fact, as is SORTDEMO_THRUST_VERSION (Thrust_VERSION); sortdemo_compile_as_program_code(), which compiles a target
-# as C++17 (as CUDA C++17 in the CUDA build) with the project's warnings
-# and that Thrust; and, through tests/thrust/defects.cmake, what the
-# release is known to get wrong.
+# SORTDEMO_THRUST_INCLUDE_DIR (its headers, a real path), each also a build
+# fact, as is SORTDEMO_THRUST_VERSION (Thrust_VERSION);
+# sortdemo_compile_as_program_code(), which compiles a target as C++17 (as
+# CUDA C++17 in the CUDA build) with the project's warnings and that Thrust;
+# and, through tests/thrust/defects.cmake, what the release is known to get
+# wrong.
 #
 # Thrust is header-only. system is the distribution's package (Debian's
 # libthrust-dev): it is what a user installs, the sorts of NVIDIA's CUDA

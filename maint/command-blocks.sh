@@ -1,32 +1,32 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Writes, on standard output, a bash script that types the command blocks
-# of the given Markdown files as a user reads them: every ```sh block, in
-# the order the files and their blocks stand, from the repository root in
-# one shell, so that what a block exports or defines holds for the blocks
-# after it, as in a user's terminal. A ```cpp block whose first line is "// FILE" is written
-# to FILE first, as the user saves it before the commands that compile it.
-# A block that the line "<!-- command-blocks: needs COMMAND -->" stands
-# just before runs only where COMMAND succeeds, and is otherwise skipped,
-# naming COMMAND: a block for a CUDA toolkit, say, on a machine without.
-# A block of any language that the line "<!-- command-blocks: file NAME -->"
-# stands just before is saved as NAME, as a cpp block is: a packager's
-# debian/rules, say. With --files-only, the script saves the files alone
-# and runs no command, so that a test can build what a document shows.
-# With --print NAME it writes no script but the text of the one block
-# named NAME (by "<!-- command-blocks: name NAME -->" just before it, or
-# the name it is saved as), and fails where the documents have none or
-# more than one: the one way a script or test reads a document's block.
-# Markers stand on the lines just before the fence, in any order.
-# Run as root, the script drops a block's leading "sudo " as the README says
-# a root without sudo does. It names each block (file and line) as it
-# starts it and stops at the first that fails, naming it, so that the
-# documents are proved as typed: maint/fresh-machine.sh RELEASE --script
-# FILE runs it on a fresh machine (HACKING.md, "Proving a change"), and the
-# test command_blocks checks that it and each block parse. A document
-# whose block holds the line that ends a block's text in the script, or
-# whose cpp block is saved under a name that is no plain relative path, is
-# refused, and every name the script holds is quoted.
+# Writes, on standard output, a bash script that types the command blocks of
+# the given Markdown files as a user reads them: every ```sh block, in the
+# order the files and their blocks stand, from the repository root in one
+# shell, so that what a block exports or defines holds for the blocks after
+# it, as in a user's terminal. A ```cpp block whose first line is "// FILE"
+# is written to FILE first, as the user saves it before the commands that
+# compile it. A block that the line "<!-- command-blocks: needs COMMAND -->"
+# stands just before runs only where COMMAND succeeds, and is otherwise
+# skipped, naming COMMAND: a block for a CUDA toolkit, say, on a machine
+# without. A block of any language that the line
+# "<!-- command-blocks: file NAME -->" stands just before is saved as NAME,
+# as a cpp block is: a packager's debian/rules, say. With --files-only, the script saves the
+# files alone and runs no command, so that a test can build what a document
+# shows. With --print NAME it writes no script but the text of the one block
+# named NAME (by "<!-- command-blocks: name NAME -->" just before it, or the
+# name it is saved as), and fails where the documents have none or more than
+# one: the one way a script or test reads a document's block. Markers stand
+# on the lines just before the fence, in any order. Run as root, the script
+# drops a block's leading "sudo " as the README says a root without sudo
+# does. It names each block (file and line) as it starts it and stops at the
+# first that fails, naming it, so that the documents are proved as typed:
+# maint/fresh-machine.sh RELEASE --script FILE runs it on a fresh machine
+# (HACKING.md, "Proving a change"), and the test command_blocks checks that
+# it and each block parse. A document whose block holds the line that ends a
+# block's text in the script, or whose cpp block is saved under a name that
+# is no plain relative path, is refused, and every name the script holds is
+# quoted.
 #
 # usage: maint/command-blocks.sh [--files-only | --print NAME] FILE.md...
 

@@ -2,16 +2,17 @@
 # SPDX-License-Identifier: MIT
 # Cuts a release in one step: from a clean checkout whose CHANGELOG.md
 # lists changes under "## Unreleased", sets VERSION in project() in
-# CMakeLists.txt and the README's version line, names that entry "## VERSION (DATE)" (with the time of
-# day where a release below it has that day), commits the three files, and
-# only then proves that commit: the test command's lint and default
-# configurations (the package, its changelog, the reproducible builds),
-# then what a clean clone of it makes, the release tarball and the
-# package, with lintian on the package, which are left in the trees'
-# directory's release/ (build/release); with --fresh, the test command on
-# a fresh machine of every Debian release in data/debian-releases.txt
-# that has libthrust-dev (as root). A failed proof leaves
-# the commit, saying how to mend or drop it. Once the proofs pass, it
+# CMakeLists.txt and the README's version line, names that entry
+# "## VERSION (DATE)" (with the time of day where a release below it has
+# that day), commits the three files, and only then proves that commit:
+# the test command's lint and default configurations (the package, its
+# changelog, the reproducible builds), then what a clean clone of it
+# makes, the release tarball and the package, with lintian on the
+# package, which are left in the trees' directory's release/
+# (build/release); with --fresh, the test command on a fresh machine of
+# every Debian release in data/debian-releases.txt that has
+# libthrust-dev (as root). A failed proof leaves the commit, saying how
+# to mend or drop it. Once the proofs pass, it
 # writes build/release/SHA256SUMS of the package and tarball (with a
 # detached signature, SHA256SUMS.asc, where git has a signing key) and
 # tags the commit vVERSION, annotated, signed where git can sign. With

@@ -2,20 +2,20 @@
 # SPDX-License-Identifier: MIT
 # Time limit: 60 s (its longest run seen on 2 cores: 0.9 s)
 # Installing the dependencies: scripts/install-deps.sh installs what is
-# missing and apt can install; where apt has no candidate for a package
-# that the build needs it installs nothing, names the package and fails,
-# and for Thrust says what works instead, unless the environment names
-# another Thrust; a test tool without a candidate is named and left out;
-# Debian's CUDA toolkit gets the g++ it was built for. A user whose sudo
-# needs a password, without a terminal, is told what to install, and so is
-# one at a terminal whose sudo refuses, after a line that says why sudo
-# asks. apt, dpkg and sudo are stand-ins here that record what they are asked (apt-get
+# missing and apt can install; where apt has no candidate for a package that
+# the build needs it installs nothing, names the package and fails, and for
+# Thrust says what works instead, unless the environment names another
+# Thrust; a test tool without a candidate is named and left out; Debian's
+# CUDA toolkit gets the g++ it was built for. A user whose sudo needs a
+# password, without a terminal, is told what to install, and so is one at a
+# terminal whose sudo refuses, after a line that says why sudo asks. apt,
+# dpkg and sudo are stand-ins here that record what they are asked (apt-get
 # names http://mirror.invalid/debian/ as its Debian archive): every package
-# is missing but those that INSTALLED lists (all of them where it is 1),
-# and the packages in NO_CANDIDATE have no
-# candidate, and Debian's CUDA toolkit is installed, with those
-# dependencies, where TOOLKIT_DEPENDS names them. The packages expected are
-# the ones that the script asked dpkg about, in its order.
+# is missing but those that INSTALLED lists (all of them where it is 1), and
+# the packages in NO_CANDIDATE have no candidate, and Debian's CUDA toolkit
+# is installed, with those dependencies, where TOOLKIT_DEPENDS names them.
+# The packages expected are the ones that the script asked dpkg about, in
+# its order.
 
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/test-lib.sh"
 
@@ -88,10 +88,10 @@ without() {
 }
 
 # installs CASE WHAT NO_CANDIDATE SETTING STATUS APT_CALLS out|err
-# MESSAGE...: runs install-deps.sh WHAT (its words) with the packages NO_CANDIDATE
-# lacking a candidate and SETTING (VAR=VALUE, or empty) in the environment;
-# checks its status, that it wrote every MESSAGE on the stream named, and
-# the apt-get calls it made, one a line.
+# MESSAGE...: runs install-deps.sh WHAT (its words) with the packages
+# NO_CANDIDATE lacking a candidate and SETTING (VAR=VALUE, or empty) in the
+# environment; checks its status, that it wrote every MESSAGE on the stream
+# named, and the apt-get calls it made, one a line.
 installs() {
   local name=$1 what=$2 no_candidate=$3 setting=$4 want_status=$5
   local want_calls=$6 stream=$7 words

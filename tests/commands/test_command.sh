@@ -303,10 +303,10 @@ still_runs() {
 }
 
 # interrupted CASE SIGNAL STATUS SETTING CONFIGURATIONS LINE: starts the
-# test command on CONFIGURATIONS with SETTING (HANG_BUILD or HANG_TEST, whose stand-in
-# writes its pid to the marker once it runs), sends SIGNAL when the
-# stand-in runs, and checks the status, the run's last line on standard
-# error, and that the stand-in was ended.
+# test command on CONFIGURATIONS with SETTING (HANG_BUILD or HANG_TEST,
+# whose stand-in writes its pid to the marker once it runs), sends SIGNAL
+# when the stand-in runs, and checks the status, the run's last line on
+# standard error, and that the stand-in was ended.
 interrupted() {
   local name=$1 signal=$2 want_status=$3 line=$6 pid hung
   local configurations settings

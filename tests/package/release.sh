@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Time limit: 60 s (its longest run seen on 2 cores: 3 s)
-# The release in one step (maint/release.sh, with --no-proofs, on a copy
-# of the sources committed in a repository of its own, whose CHANGELOG.md
-# has one unreleased change): it sets VERSION in project(), names the
-# entry after the release and its day, with the time where the release
-# below has that day, sets the README's version line, and commits the
-# files as "Release VERSION", which
-# the configure step's reader then reads as that release. It refuses,
-# changing nothing, a tree that git cannot read, a checkout with changes, a version not X.Y.Z or not
-# above the project's, a project() without its VERSION line, a date in the future or not after the newest release, and a
-# changelog without unreleased changes. The clock is set with faketime to
-# a time after the newest release.
+# The release in one step (maint/release.sh, with --no-proofs, on a copy of
+# the sources committed in a repository of its own, whose CHANGELOG.md has
+# one unreleased change): it sets VERSION in project(), names the entry
+# after the release and its day, with the time where the release below has
+# that day, sets the README's version line, and commits the files as
+# "Release VERSION", which the configure step's reader then reads as that
+# release. It refuses, changing nothing, a tree that git cannot read, a
+# checkout with changes, a version not X.Y.Z or not above the project's, a
+# project() without its VERSION line, a date in the future or not after the
+# newest release, and a changelog without unreleased changes. The clock is
+# set with faketime to a time after the newest release.
 
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/test-lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/lib-sources.sh"

@@ -20,10 +20,10 @@
 #               test acts as: give_to_another_user)
 # The time each package records is the newest entry's in CHANGELOG.md; a
 # SOURCE_DATE_EPOCH in the environment dates every entry instead. A tree
-# with unreleased changes has a version that says so, dpkg ordering it
-# after the release and before the next, for its package and its release
-# tarball; a release tree has the release's. lintian says nothing of the
-# unreleased package. A difference is shown, with diffoscope where it is installed.
+# with unreleased changes has a version that says so, dpkg ordering it after
+# the release and before the next, for its package and its release tarball;
+# a release tree has the release's. lintian says nothing of the unreleased
+# package. A difference is shown, with diffoscope where it is installed.
 
 # The inner shells' scripts are written in single quotes: they expand their
 # own arguments.

@@ -4,15 +4,15 @@
 # Installs by two users from one build tree, as the README has them: a user
 # with sudo builds, installs through sudo under the umask 077 (every
 # directory the install makes is 0755 all the same, every file 0644 or
-# 0755), and removes that install with the README's two commands as typed;
-# a staged install (DESTDIR) between an install and its removal changes
-# nothing of what the removal removes;
-# an install below a prefix of the user's own is refused while root's is
-# in place again, and once root's is removed, the user installs there over
-# root's lists in the tree, and the README's commands without sudo remove
-# every file of that install and every directory it made. The user is one that only this
-# test acts as (give_to_another_user), so this test is run by root, and
-# skipped elsewhere.
+# 0755), and removes that install with the README's two commands as typed; a
+# staged install (DESTDIR) between an install and its removal changes
+# nothing of what the removal removes; an install below a prefix of the
+# user's own is refused while root's is in place again, and once root's is
+# removed, the user installs there over root's lists in the tree, and the
+# README's commands without sudo remove every file of that install and every
+# directory it made. The user is one that only this test acts as
+# (give_to_another_user), so this test is run by root, and skipped
+# elsewhere.
 
 # The inner shells' scripts are written in single quotes: they expand their
 # own arguments.

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Time limit: 60 s (its longest run seen on 2 cores: 0.3 s)
-# Releases: the documents against data/debian-releases.txt, both ways.
-# Every Debian release that a file of the repository names (as "Debian N",
-# "Debian N, M and K" or by its codename) is one of the table; every list
-# of releases ("12, 13 and unstable": three or more joined by commas and a
-# last "and" or "or", two of them the table's at least) is the table's
-# supported releases, all of them, in its order; and the README's table of supported releases is the table's
-# rows, "NAME (CODENAME)" and each column, no more and no fewer. So a
-# release added or dropped there shows every place that still says
-# otherwise. The changelog is history and names the releases of its day.
+# Releases: the documents against data/debian-releases.txt, both ways. Every
+# Debian release that a file of the repository names (as "Debian N", "Debian
+# N, M and K" or by its codename) is one of the table; every list of
+# releases ("12, 13 and unstable": three or more joined by commas and a last
+# "and" or "or", two of them the table's at least) is the table's supported
+# releases, all of them, in its order; and the README's table of supported
+# releases is the table's rows, "NAME (CODENAME)" and each column, no more
+# and no fewer. So a release added or dropped there shows every place that
+# still says otherwise. The changelog is history and names the releases of
+# its day.
 
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/test-lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/lib-sources.sh"

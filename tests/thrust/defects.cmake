@@ -4,8 +4,8 @@
 # thrust::sort_by_key), on plain host pointers. Configuring with a listed
 # release says so; the test thrust_sorts holds each release to its entry:
 # every one of the three calls must get exactly the listed inputs (the names
-# in tests/thrust/thrust_sorts.cpp) wrong, and a release not listed none. An entry
-# whose defect is gone fails that test, so that it is removed.
+# in tests/thrust/thrust_sorts.cpp) wrong, and a release not listed none. An
+# entry whose defect is gone fails that test, so that it is removed.
 #
 # Reads: Thrust_VERSION (cmake/thrust.cmake, included before). Sets the
 # facts SORTDEMO_THRUST_DEFECT_INPUTS and SORTDEMO_THRUST_DEFECT_REASON: the
