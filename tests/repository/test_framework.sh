@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Time limit: 60 s (its longest run seen on 2 cores: 0.4 s)
-# The test helpers cannot be misused silently: a script that recorded a
-# failed check fails however it ends, a command that fails outside a check
-# stops the script with a line that names it, and a helper called with
-# arguments it does not take ends the script with its own one-line
-# message. Each case is a small script that sources the framework
-# (test-lib.sh) and its fixtures, run in a shell of its own.
+# The test framework and its fixtures (tests/lib/) cannot be misused
+# silently: a script that recorded a failed check fails however it ends, a
+# command that fails outside a check stops the script with a line that
+# names it, and a helper called with arguments it does not take ends the
+# script with its own one-line message. Each case is a small script that
+# sources the framework (test-lib.sh) and its fixtures, run in a shell of
+# its own.
 
 # The cases' scripts are written in single quotes: they expand in the shell
 # that runs them.
 # shellcheck disable=SC2016
-source "$(dirname "${BASH_SOURCE[0]}")/test-lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/test-lib.sh"
 
 # helper_case CASE STATUS STDOUT_TEXT SCRIPT: runs SCRIPT after sourcing
 # the framework and the fixtures, outside any build tree, and checks its
