@@ -42,7 +42,7 @@ if [[ -n ${SORTDEMO_BUILD_DIR:-} ]]; then
   declare -A build_facts=()
   facts_file=${SORTDEMO_BUILD_FACTS:-$SORTDEMO_BUILD_DIR/build-facts.txt}
   if ! read_build_facts "$facts_file" build_facts; then
-    echo "FAIL lib.sh: $facts_file is missing"
+    echo "FAIL test-lib.sh: $facts_file is missing"
     exit 99
   fi
   for fact_name in "${!build_facts[@]}"; do

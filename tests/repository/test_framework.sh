@@ -86,6 +86,15 @@ helper_case no-build-tree 99 "FAIL helper: no build tree to test: \
 SORTDEMO_BUILD_DIR is not set (ctest --test-dir BUILD_TREE sets it)
 " 'uses_build_tree; echo not reached'
 
+# A build tree without its facts file stops the framework as it is
+# sourced, in a line that names it.
+mkdir "$work/tree-without-facts"
+printf 'FAIL test-lib.sh: %s is missing\n' \
+  "$work/tree-without-facts/build-facts.txt" >"$work/want-no-facts"
+run env -u SORTDEMO_BUILD_FACTS SORTDEMO_BUILD_DIR="$work/tree-without-facts" \
+  bash -c 'source "$1/test-lib.sh"' helper "$tests_dir/lib"
+expect tree-without-facts 99 "$work/want-no-facts" "$nothing"
+
 # Another user's uid lies outside every subordinate range: the ranges of
 # a table are found, and the uid that give_to_another_user takes (as root)
 # is past one that covers where it starts.
