@@ -390,7 +390,13 @@ for command in "${commands[@]}"; do
   log=$run_dir/$(basename "$command" .sh).log
   start=$SECONDS
   command_status=0
-  "${machine[@]}" "$command" </dev/null >"$log" 2>&1 || command_status=$?
+  # The script is given to bash, as said above: a file without a "#!" line
+  # would otherwise be run by the machine's sh, which is dash on Debian.
+  words=("$command")
+  if [[ $command == ../fresh-script.sh ]]; then
+    words=(bash "$command")
+  fi
+  "${machine[@]}" "${words[@]}" </dev/null >"$log" 2>&1 || command_status=$?
   seconds=$((SECONDS - start))
   last=$(tail -n 1 "$log")
   echo "$command: exit $command_status in ${seconds} s: $last"
