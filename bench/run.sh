@@ -50,21 +50,20 @@ report="$root/tests/program/expected_report.txt"
 # report's formatted writes), with Debian's Thrust, by architecture. The
 # CUDA build's whole run less the dynamically linked floor's (the C start
 # it is built on), by architecture and the CUDA release that compiled it,
-# as each toolkit's build costs its own. Measured on fresh machines (over
-# the floor, inside main):
-#   amd64    -static 40,169 (12), -static-pie 44,048 (13) and 41,562
-#            (unstable); inside main 39,809 (12), 39,577 (13), 37,458
-#   arm64    -static 37,472 (12), -static-pie 41,443 (13); inside main
-#            37,833 (12) and 37,542 (13) (its -static and inside-main
-#            bounds are amd64's)
-#   i386     -static-pie 48,722, inside main 42,585 (13)
-#   armhf    -static 38,248, inside main 37,429 (13)
-#   ppc64el  -static 38,180, inside main 37,895 (12)
-#   s390x    -static 63,086, inside main 63,437 (12, big-endian)
-#   CUDA     on amd64, 11.8 (Debian's) 152,110 on 12; 12.4 (Debian's)
-#            153,400 on 13 and 159,055 on unstable; 13.0 (NVIDIA's)
-#            239,713 on 12 and 235,872 on 13; on ppc64el, 11.8 241,415
-#            on 12
+# as each toolkit's build costs its own. Measured on fresh machines on
+# 2027-01-02 (over the floor, inside main):
+#   amd64    -static 40,344 (12), -static-pie 44,187 (13) and 41,675
+#            (unstable); inside main 40,137 (12), 39,885 (13), 37,747
+#   arm64    -static-pie 41,642 (13); inside main 37,741 (13) (its
+#            -static and inside-main bounds are amd64's)
+#   i386     -static-pie 48,947, inside main 43,017 (13)
+#   armhf    -static 38,457, inside main 38,401 (13)
+#   ppc64el  -static 38,436, inside main 38,350 (12)
+#   s390x    -static 63,269, inside main 63,620 (12, big-endian)
+#   CUDA     on amd64, 11.8 (Debian's) 152,916 on 12; 12.4 (Debian's)
+#            154,176 on 13 and 159,849 on unstable; 13.0 (NVIDIA's)
+#            240,557 on 12 and 236,648 on 13; on ppc64el, 11.8 241,415
+#            on 12 (of 2026-12-25, before the report's close was added)
 # armel, riscv64 and mips64el have no valgrind that runs, so no figures.
 # Each bound leaves about 2% above the largest figure measured when it was
 # set, so that a regression fails. A figure that has no bound here, on an
@@ -72,17 +71,18 @@ report="$root/tests/program/expected_report.txt"
 # and the run says so.
 # shellcheck disable=SC2034 # read through bounded's name reference
 declare -A max_default_over_floor=(
-  [amd64/static]=41000 [amd64/static-pie]=45000
-  [arm64/static]=41000 [arm64/static-pie]=42300
-  [i386/static-pie]=49700 [armhf/static]=39100 [ppc64el/static]=39000
-  [s390x/static]=64400
+  [amd64/static]=41200 [amd64/static-pie]=45100
+  [arm64/static]=41200 [arm64/static-pie]=42500
+  [i386/static-pie]=50000 [armhf/static]=39300 [ppc64el/static]=39300
+  [s390x/static]=64600
 )
 # shellcheck disable=SC2034
-declare -A max_default_in_main=([amd64]=40500 [arm64]=40500 [i386]=43500
-  [armhf]=38200 [ppc64el]=38700 [s390x]=64800)
+declare -A max_default_in_main=([amd64]=41000 [arm64]=41000 [i386]=43900
+  [armhf]=39200 [ppc64el]=39200 [s390x]=64900)
 # shellcheck disable=SC2034
-declare -A max_cuda_over_dynamic_floor=([amd64/11.8]=155200
-  [amd64/12.4]=162300 [amd64/13.0]=245000 [ppc64el/11.8]=246300)
+declare -A max_cuda_over_dynamic_floor=([amd64/11.8]=156000
+  [amd64/12.4]=163100 [amd64/13.0]=245400 [ppc64el/11.8]=246300)
+
 architecture=$(dpkg --print-architecture 2>/dev/null || uname -m)
 
 check=false
