@@ -60,14 +60,23 @@ for file in "$@"; do
 done
 
 # Each block's lines go in a quoted here-document, so nothing of them is
-# expanded before the block runs.
+# expanded before the block runs. With --print, the one named block's text
+# alone, and a failure where the files hold it not once.
 blocks_of() {
-  awk -v file="$1" -v files_only="$files_only" -v wanted="$wanted" \
-    -v found_file="${found_file:-}" '
+  awk -v files_only="$files_only" -v wanted="$wanted" -v files="$*" '
     # quoted(TEXT): TEXT as one word of bash, in single quotes.
     function quoted(text) {
       gsub(/\047/, "\047\\\047\047", text)
       return "\047" text "\047"
+    }
+    # Each file starts with no marker and no block; a block that the file
+    # before left open does not end.
+    FNR == 1 {
+      if (inside) {
+        print file ": a code block does not end" > "/dev/stderr"
+        failed = 1; exit 1
+      }
+      file = FILENAME; needs = ""; saved_as = ""; label = ""
     }
     # A fence may be indented, as a block in a list item is; its lines
     # lose that indent.
@@ -86,7 +95,7 @@ blocks_of() {
     }
     !inside && /^ *```[A-Za-z0-9]*$/ {
       indent = index($0, "`") - 1
-      inside = 1; language = substr($0, indent + 4); start = NR; text = ""
+      inside = 1; language = substr($0, indent + 4); start = FNR; text = ""
       condition = needs != "" ? " " quoted(needs) : ""
       name = saved_as; block_label = label
       needs = ""; saved_as = ""; label = ""
@@ -130,7 +139,7 @@ plain relative path" > "/dev/stderr"
     # A line that would end the block'"'"'s here-document early, so that
     # the rest of it ran as the script'"'"'s own, is refused.
     inside && substr($0, indent + 1) == "SORTDEMO_BLOCK" {
-      print file ":" NR ": a line of the block is SORTDEMO_BLOCK, which ends \
+      print file ":" FNR ": a line of the block is SORTDEMO_BLOCK, which ends \
 its text in the script" > "/dev/stderr"
       failed = 1; exit 1
     }
@@ -138,35 +147,25 @@ its text in the script" > "/dev/stderr"
     END {
       if (failed) exit 1
       if (inside) { print file ": a code block does not end" > "/dev/stderr"; exit 1 }
-      if (wanted != "") print found + 0 >> found_file
+      if (wanted != "" && found != 1) {
+        printf "command-blocks: %d blocks named \047%s\047 in %s, not one\n",
+          found, wanted, files > "/dev/stderr"
+        exit 1
+      }
     }
-  ' "$1"
+  ' "$@"
 }
 
 # One named block: its text alone, where the documents have it once.
 if [[ -n $wanted ]]; then
-  found_file=$(mktemp)
-  trap 'rm -f "$found_file"' EXIT
-  text=$(
-    for file in "$@"; do
-      blocks_of "$file"
-    done
-    printf x
-  )
-  found=$(awk '{ total += $1 } END { print total + 0 }' "$found_file")
-  if ((found != 1)); then
-    echo "command-blocks: $found blocks named '$wanted' in $*, not one" >&2
-    exit 1
-  fi
+  text=$(blocks_of "$@" && printf x)
   printf '%s' "${text%x}"
   exit 0
 fi
 
 # The blocks' script is made whole before any of it is written, so that a
 # refused document leaves nothing to run.
-body=$(for file in "$@"; do
-  blocks_of "$file"
-done)
+body=$(blocks_of "$@")
 cat <<'EOF'
 #!/usr/bin/env bash
 # The command blocks of the documents, typed in order (written by

@@ -84,4 +84,22 @@ set_up "writing a block with a quote" maint/command-blocks.sh \
 run bash -c 'cd "$1" && bash "$2"' quote "$work" "$work/set-up.out"
 expect_message quoted-block-runs 0 "it's"
 
+# Documents are read in one pass: a refused document stops the script
+# whatever documents come after it, and each block is named by the line of
+# its own document.
+printf '%s\n' '# Good' '' '```sh' 'echo good' '```' >"$work/good.md"
+run maint/command-blocks.sh "$work/block-ends-its-text.md" "$work/good.md"
+expect refused-before-a-good-document 1 "$work/empty" \
+  "$work/block-ends-its-text.md:5: a line of the block is SORTDEMO_BLOCK, \
+which ends its text in the script"$'\n'
+run maint/command-blocks.sh "$work/quote.md" "$work/good.md"
+claim_run second-document-lines
+if grep -qxF "block '$work/good.md:4' <<'SORTDEMO_BLOCK'" "$work/out"; then
+  echo "ok   second-document-lines"
+else
+  fail_case second-document-lines "the second document's block is not \
+named $work/good.md:4:"
+  cat "$work/out"
+fi
+
 finish
